@@ -1,0 +1,341 @@
+// The debug-print text reader and the KISS capture reader.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/fields.h"
+#include "core/session.h"
+
+namespace k2 {
+
+// ---------------------------------------------------------------------------
+// File access
+
+std::optional<std::uint64_t> FileSource::size(const std::string& path) const {
+  std::error_code ec;
+  const auto n = std::filesystem::file_size(std::filesystem::path(path), ec);
+  if (ec) return std::nullopt;
+  return static_cast<std::uint64_t>(n);
+}
+
+namespace {
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr open_regular(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::path(path), ec)) return nullptr;
+  return FilePtr(std::fopen(path.c_str(), "rb"));
+}
+}  // namespace
+
+std::optional<std::string> FileSource::read_all(const std::string& path,
+                                                 std::uint64_t size) const {
+  FilePtr f = open_regular(path);
+  if (!f) return std::nullopt;
+  std::string text;
+  try {
+    text.resize(static_cast<std::size_t>(size));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (size > 0 && std::fread(text.data(), 1, text.size(), f.get()) != text.size()) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+bool FileSource::stream(const std::string& path,
+                        const std::function<void(std::string_view)>& chunk) const {
+  FilePtr f = open_regular(path);
+  if (!f) return false;
+  std::unique_ptr<char[]> buf(new char[1 << 18]);
+  for (;;) {
+    const std::size_t n = std::fread(buf.get(), 1, 1 << 18, f.get());
+    if (n > 0) chunk(std::string_view(buf.get(), n));
+    if (n < (1u << 18)) break;  // end of file or a read error: what was read counts
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Debug-print text reader
+
+namespace {
+
+constexpr std::string_view kLengthKey = "pdu_length";
+constexpr std::string_view kTimeKey = "byte_corr";
+constexpr std::size_t kSeparatorRun = 33;
+
+bool has_asterisk_run(std::string_view line) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (static_cast<std::size_t>(end - p) >= kSeparatorRun) {
+    const void* hit = std::memchr(p, '*', static_cast<std::size_t>(end - p));
+    if (!hit) return false;
+    const char* q = static_cast<const char*>(hit);
+    const char* r = q;
+    while (r != end && *r == '*') ++r;
+    if (static_cast<std::size_t>(r - q) >= kSeparatorRun) return true;
+    p = r;
+  }
+  return false;
+}
+
+// The decimal number that begins at the line's 14th character. Returns false
+// with `no_number` set when there is none, false alone when it does not fit a
+// 16-bit number.
+bool length_value(std::string_view line, std::int16_t& out) {
+  std::size_t i = 13;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
+    negative = line[i] == '-';
+    ++i;
+  }
+  const std::size_t start = i;
+  std::size_t digits = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i, ++digits;
+  if (i < line.size() && line[i] == '.') {
+    ++i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) {
+    out = 0;
+    return true;
+  }
+  if (i < line.size() && (line[i] == 'e' || line[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < line.size() && (line[j] == '+' || line[j] == '-')) ++j;
+    if (j < line.size() && line[j] >= '0' && line[j] <= '9') {
+      while (j < line.size() && line[j] >= '0' && line[j] <= '9') ++j;
+      i = j;
+    }
+  }
+  double v = 0;
+  const auto res = std::from_chars(line.data() + start, line.data() + i, v);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large for a double: certainly no 16-bit number; too small: zero.
+    const char* e = std::find_if(line.data() + start, line.data() + i,
+                                 [](char c) { return c == 'e' || c == 'E'; });
+    if (e != line.data() + i && e + 1 != line.data() + i && e[1] == '-') {
+      v = 0;
+    } else {
+      return false;
+    }
+  } else if (res.ec != std::errc()) {
+    out = 0;
+    return true;
+  }
+  if (negative) v = -v;
+  const double r = std::nearbyint(v);
+  if (r < -32768.0 || r > 32767.0) return false;
+  out = static_cast<std::int16_t>(r);
+  return true;
+}
+
+void hex_line(FrameBuffer& fb, std::string_view line) {
+  const std::size_t first_blank = line.find(' ');
+  // Token 0 with every ":" removed is the offset of the line's first byte.
+  std::string_view tok0 = line.substr(0, first_blank);
+  std::int64_t offset;
+  if (tok0.find(':') == std::string_view::npos) {
+    offset = hex_value(tok0);
+  } else {
+    std::string cleaned;
+    cleaned.reserve(tok0.size());
+    for (char c : tok0) {
+      if (c != ':') cleaned += c;
+    }
+    offset = hex_value(cleaned);
+  }
+  if (first_blank == std::string_view::npos) return;
+  std::size_t pos = first_blank + 1;
+  for (int j = 0; j < 16; ++j) {
+    const std::size_t blank = line.find(' ', pos);
+    const std::string_view tok =
+        line.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
+    const std::int32_t v = hex_value(tok);
+    const std::int64_t at = offset + j;
+    if (v >= 0 && v <= 255 && at >= 0 && at < FrameBuffer::kSize) {
+      fb.bytes[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
+    }
+    if (blank == std::string_view::npos) return;  // no token j + 2
+    pos = blank + 1;
+  }
+}
+
+}  // namespace
+
+void parse_debug_print(Session& s, std::string_view text) {
+  const long long line_feeds =
+      text.empty() ? -1 : static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
+  s.set_line_count_text(std::to_string(text.size()) + " | " + std::to_string(line_feeds));
+  if (text.empty()) return;
+
+  FrameBuffer& fb = s.buffer();
+  const std::string_view suffix = s.profile().rx_time_suffix;
+  std::size_t pos = 0;
+  for (;;) {
+    const void* nl = std::memchr(text.data() + pos, '\n', text.size() - pos);
+    const std::size_t end =
+        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+
+    if (line.find(kLengthKey) != std::string_view::npos) {
+      std::int16_t v;
+      if (length_value(line, v)) fb.pdu_length = v;
+    }
+    if (line.find(kTimeKey) != std::string_view::npos) {
+      std::string t(line.substr(5, 8));
+      t += suffix;
+      fb.pending_rx_time = std::move(t);
+    }
+    if (line.size() >= 2 && line[0] == '0' && line[1] == '0') hex_line(fb, line);
+    if (has_asterisk_run(line)) {
+      if (s.profile().text_frame_dump) s.append_frame_dump(0, fb.pdu_length - 1);
+      s.take_unit();
+    }
+
+    if (!nl) break;
+    pos = end + 1;
+  }
+}
+
+LoadOutcome read_debug_print(Session& s, const std::string& path) {
+  const FileSource& files = s.file_source();
+  const auto size = files.size(path);
+  if (!size) return LoadOutcome::Failed;
+  LoadOutcome outcome = LoadOutcome::Read;
+  std::optional<std::string> text = files.read_all(path, *size);
+  if (!text) {
+    if (s.profile().unreadable_text == UnreadableText::EndBatch) return LoadOutcome::Failed;
+    try {
+      text.emplace(static_cast<std::size_t>(*size), ' ');
+    } catch (const std::exception&) {
+      text.emplace();
+    }
+    outcome = LoadOutcome::ReadBlank;
+  }
+  parse_debug_print(s, *text);
+  s.closing_steps();
+  return outcome;
+}
+
+// ---------------------------------------------------------------------------
+// KISS capture reader
+
+namespace {
+constexpr std::uint8_t kFend = 0xC0;
+constexpr std::uint8_t kFesc = 0xDB;
+constexpr std::uint8_t kTfend = 0xDC;
+constexpr std::uint8_t kTfesc = 0xDD;
+constexpr int kTimestampLength = 28;
+constexpr std::uint8_t kTimestampType = 9;
+}  // namespace
+
+void KissReader::emit(std::uint8_t b) {
+  if (unescaped_ == 0) {
+    type_ = b;
+  } else if (unescaped_ <= FrameBuffer::kSize) {
+    s_.buffer().bytes[static_cast<std::size_t>(unescaped_ - 1)] = b;
+  }
+  ++unescaped_;
+}
+
+void KissReader::close_frame() {
+  state_ = State::Idle;
+  if (raw_bytes_ == 0) return;  // two FENDs in a row
+  if (pending_escape_) emit(kFesc);
+  pending_escape_ = false;
+  FrameBuffer& fb = s_.buffer();
+  fb.pdu_length = static_cast<std::int16_t>(unescaped_ > 32767 ? 32767 : unescaped_);
+  if (unescaped_ == kTimestampLength && type_ == kTimestampType) {
+    fb.pending_rx_time.assign(reinterpret_cast<const char*>(fb.bytes.data()), 19);
+  } else if (is_own_kind(s_.profile(), fb)) {
+    if (s_.profile().kiss_frame_dump) s_.append_frame_dump(0, fb.pdu_length - 2);
+    s_.store_frame();
+  }
+}
+
+void KissReader::feed(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p != end) {
+    switch (state_) {
+      case State::Idle:
+        if (*p++ == kFend) {
+          state_ = State::InFrame;
+          raw_bytes_ = 0;
+          unescaped_ = 0;
+          pending_escape_ = false;
+        } else {
+          state_ = State::Outside;
+        }
+        break;
+      case State::Outside: {
+        const void* hit = std::memchr(p, kFend, static_cast<std::size_t>(end - p));
+        if (!hit) return;
+        p = static_cast<const std::uint8_t*>(hit) + 1;
+        state_ = State::Idle;
+        break;
+      }
+      case State::InFrame:
+        while (p != end) {
+          const std::uint8_t b = *p++;
+          if (b == kFend) {
+            close_frame();
+            break;
+          }
+          ++raw_bytes_;
+          if (pending_escape_) {
+            pending_escape_ = false;
+            if (b == kTfend) {
+              emit(kFend);
+              continue;
+            }
+            if (b == kTfesc) {
+              emit(kFesc);
+              continue;
+            }
+            emit(kFesc);  // passes unchanged; b is looked at on its own
+          }
+          if (b == kFesc) {
+            pending_escape_ = true;
+          } else {
+            emit(b);
+          }
+        }
+        break;
+    }
+  }
+}
+
+void KissReader::finish() {
+  if (state_ == State::InFrame) close_frame();
+  state_ = State::Idle;
+}
+
+void parse_kiss(Session& s, std::string_view bytes) {
+  KissReader r(s);
+  r.feed(bytes);
+  r.finish();
+}
+
+LoadOutcome read_kiss_capture(Session& s, const std::string& path) {
+  KissReader r(s);
+  if (!s.file_source().stream(path, [&](std::string_view chunk) { r.feed(chunk); })) {
+    return LoadOutcome::Failed;
+  }
+  r.finish();
+  s.closing_steps();
+  return LoadOutcome::Read;
+}
+
+}  // namespace k2

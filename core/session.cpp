@@ -1,0 +1,148 @@
+#include "core/session.h"
+
+#include <algorithm>
+
+#include "core/fields.h"
+#include "core/numtext.h"
+
+namespace k2 {
+
+namespace {
+// The frame dump is never shown; it keeps the most recent lines only, so a
+// long or hostile input cannot make it grow without bound.
+constexpr std::size_t kFrameDumpLimit = 8u << 20;
+}  // namespace
+
+Session::Session(const TelemetryProfile& profile)
+    : profile_(profile),
+      store_(profile.channel_count()),
+      value_texts_(static_cast<std::size_t>(profile.channel_count())) {}
+
+void Session::store_frame() {
+  const int n = store_.append();
+  if (n == 0) {
+    ++frames_not_stored_;
+    return;
+  }
+  store_.set_rx_time(n, buffer_.pending_rx_time);
+  decode(profile_, buffer_, store_, n);
+}
+
+void Session::take_unit() {
+  if (is_own_kind(profile_, buffer_)) store_frame();
+}
+
+void Session::append_frame_dump(int first, int last) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  last = std::min(last, FrameBuffer::kSize - 1);
+  if (frame_dump_.size() > kFrameDumpLimit) {
+    std::size_t cut = frame_dump_.find('\n', frame_dump_.size() / 2);
+    cut = cut == std::string::npos ? frame_dump_.size() : cut + 1;
+    frame_dump_.erase(0, cut);
+  }
+  for (int i = std::max(first, 0); i <= last; ++i) {
+    const std::uint8_t b = buffer_.bytes[static_cast<std::size_t>(i)];
+    const char hex[3] = {kDigits[b >> 4], kDigits[b & 15], ' '};
+    frame_dump_.append(hex, 3);
+  }
+  frame_dump_ += "\r\n";
+}
+
+void Session::set_status(std::string text) {
+  status_ = std::move(text);
+  sink_->status_changed();
+}
+
+void Session::set_counter() {
+  counter_ = "#" + std::to_string(scroll_pos_) + " / " + std::to_string(store_.count());
+  sink_->counter_changed();
+}
+
+void Session::begin_open() {
+  for (std::string& t : value_texts_) t.clear();
+  sink_->value_texts_changed();
+  reset();
+}
+
+LoadOutcome Session::load_file(const std::string& path, InputKind kind) {
+  return kind == InputKind::Kiss ? read_kiss_capture(*this, path) : read_debug_print(*this, path);
+}
+
+BatchResult Session::load_batch(const std::vector<BatchEntry>& entries) {
+  BatchResult result;
+  const long long not_stored_before = frames_not_stored_;
+  for (const BatchEntry& e : entries) {
+    current_path_ = e.path;
+    set_status(e.path);
+    sink_->process_events();
+    const LoadOutcome outcome = load_file(e.path, e.kind);
+    if (outcome == LoadOutcome::Failed) {
+      result.completed = false;
+      result.failed_path = e.path;
+      set_status(e.path + " could not be read");
+      break;
+    }
+    if (outcome == LoadOutcome::ReadBlank) {
+      result.blank_files.push_back(e.path);
+      set_status(e.path + " could not be read");
+    }
+  }
+  result.frames_not_stored = frames_not_stored_ - not_stored_before;
+  if (result.frames_not_stored > 0 && result.completed && result.blank_files.empty()) {
+    set_status(std::to_string(result.frames_not_stored) + " frames not stored: the store holds " +
+               std::to_string(RecordStore::kCapacity) + " records");
+  }
+  return result;
+}
+
+void Session::closing_steps() {
+  set_counter();
+  scroll_max_ = std::max(1, store_.count());
+  if (scroll_pos_ > scroll_max_) scroll_pos_ = scroll_max_;
+  if (scroll_pos_ < 1) scroll_pos_ = 1;
+  sink_->scroll_range_changed();
+  select_channel(profile_.initial_channel);
+  set_counter();
+  show_record(scroll_pos_);
+}
+
+void Session::scroll_to(int pos) {
+  pos = std::clamp(pos, 1, scroll_max_);
+  const bool moved = pos != scroll_pos_;
+  scroll_pos_ = pos;
+  if (moved) sink_->scroll_range_changed();
+  set_counter();
+  show_record(scroll_pos_);
+}
+
+void Session::show_record(int n) {
+  if (n < 1 || n > RecordStore::kCapacity) return;
+  const double* v = store_.values(n);
+  const int count = profile_.channel_count();
+  for (int i = 0; i < count; ++i) {
+    value_texts_[static_cast<std::size_t>(i)] =
+        display_text(profile_.channels[static_cast<std::size_t>(i)].display, v[i], decimal_);
+  }
+  rx_text_ = std::string(store_.rx_time(n));
+  if (profile_.shows_obc_time) obc_text_ = std::string(store_.obc_time(n));
+  kind_text_ = std::string(profile_.record_kind_label);
+  sink_->value_texts_changed();
+}
+
+void Session::select_channel(int i) {
+  if (i < 0 || i >= profile_.channel_count()) return;
+  selected_channel_ = i;
+  const ChannelDef& ch = profile_.channels[static_cast<std::size_t>(i)];
+  frame_caption_ = std::string(ch.caption);
+  if (!ch.unit.empty()) {
+    frame_caption_ += " (";
+    frame_caption_ += ch.unit;
+    frame_caption_ += ")";
+  }
+  checked_ = i;
+  selection_made_ = true;
+  sink_->selection_changed();
+  sink_->chart_changed(i);
+}
+
+}  // namespace k2

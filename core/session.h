@@ -1,0 +1,192 @@
+// The program state of one decoder and the operations on it: loading input
+// files, the closing steps after each file, the record view, the channel
+// selection and the exports. Qt-free: the window mirrors this state through a
+// ViewSink, the headless mode reads it directly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/profile.h"
+#include "core/store.h"
+
+namespace k2 {
+
+// Told about every change of the view state, so that a window can follow it.
+class ViewSink {
+ public:
+  virtual ~ViewSink() = default;
+  virtual void status_changed() {}
+  virtual void counter_changed() {}
+  virtual void scroll_range_changed() {}  // range or position
+  virtual void value_texts_changed() {}   // value boxes, time fields, kind label
+  virtual void selection_changed() {}     // highlight, checked button, frame caption
+  virtual void chart_changed(int /*channel*/) {}
+  // Between two files of a batch: let the window repaint and handle input.
+  virtual void process_events() {}
+};
+
+// Where the readers get their bytes from; tests replace it.
+class FileSource {
+ public:
+  virtual ~FileSource() = default;
+  // The file's size, or nothing when it cannot be found.
+  virtual std::optional<std::uint64_t> size(const std::string& path) const;
+  // The whole file of the given size, or nothing when it cannot be opened or read.
+  virtual std::optional<std::string> read_all(const std::string& path, std::uint64_t size) const;
+  // Hands the file to `chunk` piece by piece; false when it cannot be opened.
+  virtual bool stream(const std::string& path,
+                      const std::function<void(std::string_view)>& chunk) const;
+};
+
+enum class LoadOutcome {
+  Read,       // read, closing steps run
+  ReadBlank,  // could not be opened or read: passed over as blank text, closing steps run
+  Failed,     // could not be read: the batch ends here, no closing steps
+};
+
+struct BatchEntry {
+  std::string path;
+  InputKind kind;
+};
+
+struct BatchResult {
+  bool completed = true;
+  std::string failed_path;               // the file the batch ended at
+  std::vector<std::string> blank_files;  // files passed over as blank text
+  long long frames_not_stored = 0;       // frames of the own kind that found the store full
+};
+
+class Session {
+ public:
+  explicit Session(const TelemetryProfile& profile);
+
+  const TelemetryProfile& profile() const { return profile_; }
+  void set_sink(ViewSink* sink) { sink_ = sink ? sink : &null_sink_; }
+  void set_file_source(const FileSource* fs) { files_ = fs ? fs : &default_files_; }
+  const FileSource& file_source() const { return *files_; }
+  // The decimal separator of the user's locale.
+  void set_decimal(char c) { decimal_ = c; }
+  char decimal() const { return decimal_; }
+
+  // --- the model --------------------------------------------------------
+  FrameBuffer& buffer() { return buffer_; }
+  const FrameBuffer& buffer() const { return buffer_; }
+  RecordStore& store() { return store_; }
+  const RecordStore& store() const { return store_; }
+  const std::string& current_path() const { return current_path_; }
+  int selected_channel() const { return selected_channel_; }
+  const std::string& frame_dump() const { return frame_dump_; }
+  const std::string& line_count_text() const { return line_count_; }
+  long long frames_not_stored() const { return frames_not_stored_; }
+
+  // A unit of input is complete in the buffer: store it if it is of the own kind.
+  void take_unit();
+  // Stores the unit in the buffer as the next record (the reader checked its kind).
+  void store_frame();
+  void reset() { store_.reset(); }
+  void append_frame_dump(int first, int last);
+  void set_line_count_text(std::string text) { line_count_ = std::move(text); }
+
+  // --- loading ----------------------------------------------------------
+  // Preparation of an open command: captions again, value boxes emptied, count 0.
+  void begin_open();
+  // One file with the reader of `kind`, then the closing steps.
+  LoadOutcome load_file(const std::string& path, InputKind kind);
+  // A batch: each entry in turn becomes current_path, is shown in the status
+  // line and read; a file that cannot be read ends the batch.
+  BatchResult load_batch(const std::vector<BatchEntry>& entries);
+  // The steps that follow every file a reader has read.
+  void closing_steps();
+
+  // --- the view ---------------------------------------------------------
+  int scroll_position() const { return scroll_pos_; }
+  int scroll_maximum() const { return scroll_max_; }
+  // The scroll bar moved to `pos` (kept within its range).
+  void scroll_to(int pos);
+  void show_record(int n);
+  void select_channel(int i);
+
+  const std::string& status_text() const { return status_; }
+  void set_status(std::string text);
+  const std::string& counter_text() const { return counter_; }
+  const std::vector<std::string>& value_texts() const { return value_texts_; }
+  const std::string& rx_time_text() const { return rx_text_; }
+  const std::string& obc_time_text() const { return obc_text_; }
+  const std::string& kind_label_text() const { return kind_text_; }
+  const std::string& frame_caption() const { return frame_caption_; }
+  // The channel whose option button is on, or -1.
+  int checked_channel() const { return checked_; }
+  // False until the first channel selection (all value boxes light grey).
+  bool selection_made() const { return selection_made_; }
+
+  // --- exports ----------------------------------------------------------
+  // Write the CSV or TLM file named after current_path; the status line
+  // reports the result, which is also returned (true when written).
+  bool write_csv();
+  bool write_tlm();
+  std::string csv_text() const;
+  std::string tlm_text() const;
+
+ private:
+  void set_counter();
+
+  const TelemetryProfile& profile_;
+  ViewSink null_sink_;
+  ViewSink* sink_ = &null_sink_;
+  FileSource default_files_;
+  const FileSource* files_ = &default_files_;
+  char decimal_ = '.';
+
+  FrameBuffer buffer_;
+  RecordStore store_;
+  std::string current_path_;
+  int selected_channel_ = 0;
+  std::string frame_dump_;
+  std::string line_count_;
+  long long frames_not_stored_ = 0;
+
+  int scroll_pos_ = 1;
+  int scroll_max_ = 1;
+  std::string status_;
+  std::string counter_;
+  std::vector<std::string> value_texts_;
+  std::string rx_text_;
+  std::string obc_text_;
+  std::string kind_text_;
+  std::string frame_caption_;
+  int checked_ = -1;
+  bool selection_made_ = false;
+};
+
+// The readers. Each reads one file into the session and ends with the closing
+// steps; parse_* take the file's content and run no closing steps.
+LoadOutcome read_debug_print(Session& s, const std::string& path);
+LoadOutcome read_kiss_capture(Session& s, const std::string& path);
+void parse_debug_print(Session& s, std::string_view text);
+
+// Streaming KISS decoder: feed the file's bytes in any pieces, then finish().
+class KissReader {
+ public:
+  explicit KissReader(Session& s) : s_(s) {}
+  void feed(std::string_view bytes);
+  void finish();
+
+ private:
+  enum class State { Idle, InFrame, Outside };
+  void emit(std::uint8_t b);
+  void close_frame();
+  Session& s_;
+  State state_ = State::Idle;
+  bool pending_escape_ = false;
+  long long raw_bytes_ = 0;
+  long long unescaped_ = 0;
+  std::uint8_t type_ = 0;
+};
+void parse_kiss(Session& s, std::string_view bytes);
+
+}  // namespace k2

@@ -1,0 +1,90 @@
+// The frame buffer, the record store and the decoding of one frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/profile.h"
+
+namespace k2 {
+
+struct FrameBuffer {
+  static constexpr int kSize = 513;  // offsets 0 to 512
+  std::array<std::uint8_t, kSize> bytes{};
+  std::int16_t pdu_length = 0;
+  std::string pending_rx_time;
+};
+
+// A short text kept inline in a record slot, so that storing a record never
+// allocates. Longer texts are cut at the capacity.
+class ShortText {
+ public:
+  static constexpr std::size_t kCapacity = 39;
+  void assign(std::string_view s) {
+    len_ = static_cast<std::uint8_t>(s.size() < kCapacity ? s.size() : kCapacity);
+    for (std::size_t i = 0; i < len_; ++i) buf_[i] = s[i];
+  }
+  std::string_view view() const { return {buf_, len_}; }
+  std::string str() const { return std::string(view()); }
+  bool empty() const { return len_ == 0; }
+
+ private:
+  char buf_[kCapacity];
+  std::uint8_t len_ = 0;
+};
+
+// 10000 record slots numbered 1 to 10000. Slots are never cleared: setting
+// `count` back to 0 keeps their contents, and a value that a decode does not
+// write keeps what the slot held before.
+class RecordStore {
+ public:
+  static constexpr int kCapacity = 10000;
+
+  explicit RecordStore(int channel_count);
+
+  int count() const { return count_; }
+  int channel_count() const { return channels_; }
+
+  // Slot n, 1 <= n <= kCapacity.
+  std::string_view rx_time(int n) const { return rx_[index(n)].view(); }
+  std::string_view obc_time(int n) const { return obc_[index(n)].view(); }
+  const double* values(int n) const { return &values_[index(n) * channels_]; }
+  double value(int n, int channel) const { return values(n)[channel]; }
+
+  // Sets count to 0; the slots keep their contents.
+  void reset() { count_ = 0; }
+
+  // Adds a slot at count + 1 and returns its number, or 0 when the store is full.
+  int append();
+  double* mutable_values(int n) { return &values_[index(n) * channels_]; }
+  void set_rx_time(int n, std::string_view t) { rx_[index(n)].assign(t); }
+  void set_obc_time(int n, std::string_view t) { obc_[index(n)].assign(t); }
+
+ private:
+  static std::size_t index(int n) { return static_cast<std::size_t>(n - 1); }
+  int channels_;
+  int count_ = 0;
+  std::vector<double> values_;
+  std::vector<ShortText> rx_;
+  std::vector<ShortText> obc_;
+};
+
+// True when the buffer's bytes 4 and 5 carry the profile's signature.
+bool is_own_kind(const TelemetryProfile& profile, const FrameBuffer& fb);
+
+// Fills record slot n from the buffer: the OBC time where the profile has one,
+// then every channel in index order. A channel whose scaling gives no value
+// keeps what the slot held.
+void decode(const TelemetryProfile& profile, const FrameBuffer& fb, RecordStore& store, int n);
+
+// The OBC time text built from six bytes starting at `offset`.
+std::string obc_time_text(const FrameBuffer& fb, int offset);
+
+// The label of record n on the trend chart.
+std::string_view chart_row_label(ChartLabel rule, std::string_view rx_time,
+                                 std::string_view obc_time);
+
+}  // namespace k2

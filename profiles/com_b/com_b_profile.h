@@ -1,0 +1,10 @@
+// The COM B transceiver (FSK radio) housekeeping frame: 31 channels.
+#pragma once
+
+#include "core/profile.h"
+
+namespace k2::com_b {
+
+const TelemetryProfile& profile();
+
+}  // namespace k2::com_b
