@@ -13,9 +13,9 @@ namespace {
 constexpr std::size_t kFrameDumpLimit = 8u << 20;
 }  // namespace
 
-Session::Session(const TelemetryProfile& profile)
+Session::Session(const TelemetryProfile& profile, int capacity)
     : profile_(profile),
-      store_(profile.channel_count()),
+      store_(profile.channel_count(), capacity),
       value_texts_(static_cast<std::size_t>(profile.channel_count())) {}
 
 void Session::store_frame() {
@@ -90,7 +90,7 @@ BatchResult Session::load_batch(const std::vector<BatchEntry>& entries) {
   result.frames_not_stored = frames_not_stored_ - not_stored_before;
   if (result.frames_not_stored > 0 && result.completed && result.blank_files.empty()) {
     set_status(std::to_string(result.frames_not_stored) + " frames not stored: the store holds " +
-               std::to_string(RecordStore::kCapacity) + " records");
+               std::to_string(store_.capacity()) + " records");
   }
   return result;
 }
@@ -116,7 +116,7 @@ void Session::scroll_to(int pos) {
 }
 
 void Session::show_record(int n) {
-  if (n < 1 || n > RecordStore::kCapacity) return;
+  if (n < 1 || n > store_.capacity()) return;
   const double* v = store_.values(n);
   const int count = profile_.channel_count();
   for (int i = 0; i < count; ++i) {

@@ -63,7 +63,7 @@ struct BatchResult {
 
 class Session {
  public:
-  explicit Session(const TelemetryProfile& profile);
+  explicit Session(const TelemetryProfile& profile, int capacity = RecordStore::kCapacity);
 
   const TelemetryProfile& profile() const { return profile_; }
   void set_sink(ViewSink* sink) { sink_ = sink ? sink : &null_sink_; }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ struct FrameBuffer {
 };
 
 // A short text kept inline in a record slot, so that storing a record never
-// allocates. Longer texts are cut at the capacity.
+// allocates. Longer texts are cut at the capacity. All-zero bytes are the
+// empty text, so slots can come from zeroed memory.
 class ShortText {
  public:
   static constexpr std::size_t kCapacity = 39;
@@ -33,7 +35,7 @@ class ShortText {
 
  private:
   char buf_[kCapacity];
-  std::uint8_t len_ = 0;
+  std::uint8_t len_;
 };
 
 // 10000 record slots numbered 1 to 10000. Slots are never cleared: setting
@@ -43,14 +45,16 @@ class RecordStore {
  public:
   static constexpr int kCapacity = 10000;
 
-  explicit RecordStore(int channel_count);
+  // `capacity` slots (the programs use kCapacity; the fuzzers a small store).
+  explicit RecordStore(int channel_count, int capacity = kCapacity);
 
   int count() const { return count_; }
+  int capacity() const { return capacity_; }
   int channel_count() const { return channels_; }
 
-  // Slot n, 1 <= n <= kCapacity.
-  std::string_view rx_time(int n) const { return rx_[index(n)].view(); }
-  std::string_view obc_time(int n) const { return obc_[index(n)].view(); }
+  // Slot n, 1 <= n <= capacity().
+  std::string_view rx_time(int n) const { return texts_[2 * index(n)].view(); }
+  std::string_view obc_time(int n) const { return texts_[2 * index(n) + 1].view(); }
   const double* values(int n) const { return &values_[index(n) * channels_]; }
   double value(int n, int channel) const { return values(n)[channel]; }
 
@@ -60,16 +64,21 @@ class RecordStore {
   // Adds a slot at count + 1 and returns its number, or 0 when the store is full.
   int append();
   double* mutable_values(int n) { return &values_[index(n) * channels_]; }
-  void set_rx_time(int n, std::string_view t) { rx_[index(n)].assign(t); }
-  void set_obc_time(int n, std::string_view t) { obc_[index(n)].assign(t); }
+  void set_rx_time(int n, std::string_view t) { texts_[2 * index(n)].assign(t); }
+  void set_obc_time(int n, std::string_view t) { texts_[2 * index(n) + 1].assign(t); }
 
  private:
   static std::size_t index(int n) { return static_cast<std::size_t>(n - 1); }
   int channels_;
+  int capacity_;
   int count_ = 0;
-  std::vector<double> values_;
-  std::vector<ShortText> rx_;
-  std::vector<ShortText> obc_;
+  struct Free {
+    void operator()(void* p) const;
+  };
+  // Zeroed on allocation; large blocks come as untouched pages, so an unused
+  // store costs no start-up time.
+  std::unique_ptr<double[], Free> values_;
+  std::unique_ptr<ShortText[], Free> texts_;  // rx_time, obc_time of each slot
 };
 
 // True when the buffer's bytes 4 and 5 carry the profile's signature.

@@ -1,1 +1,277 @@
+#include "core/session.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "profiles/com_a/com_a_profile.h"
+#include "profiles/com_b/com_b_profile.h"
+#include "profiles/obc/obc_profiles.h"
+#include "tests/support/frames.h"
+#include "tests/support/tempdir.h"
+
+namespace k2 {
+namespace {
+
+using testing::Bytes;
+using testing::frame;
+using testing::kiss_frame;
+using testing::TempDir;
+using testing::text_unit;
+
+const TelemetryProfile& obcb() { return obc::obcb_profile(); }
+
+std::string obcb_units(int n, int first_value = 1) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    Bytes a = frame(0xBB, 0xA1);
+    a[6] = static_cast<std::uint8_t>(first_value + i);
+    text += text_unit(a, "10:00:0" + std::to_string(i % 10));
+  }
+  return text;
+}
+
+// Records what the window would be told.
+struct RecordingSink : ViewSink {
+  std::vector<std::string> events;
+  void status_changed() override { events.push_back("status"); }
+  void chart_changed(int ch) override { events.push_back("chart " + std::to_string(ch)); }
+  void process_events() override { events.push_back("events"); }
+};
+
+TEST(Session, StartState) {
+  Session s(obcb());
+  EXPECT_EQ(s.store().count(), 0);
+  EXPECT_EQ(s.scroll_position(), 1);
+  EXPECT_EQ(s.scroll_maximum(), 1);
+  EXPECT_EQ(s.counter_text(), "");
+  EXPECT_EQ(s.status_text(), "");
+  EXPECT_EQ(s.frame_caption(), "");
+  EXPECT_EQ(s.checked_channel(), -1);
+  EXPECT_FALSE(s.selection_made());
+  EXPECT_EQ(s.selected_channel(), 0);
+  for (const std::string& t : s.value_texts()) EXPECT_EQ(t, "");
+  EXPECT_EQ(s.store().rx_time(1), "");
+  EXPECT_EQ(s.store().value(10000, 61), 0.0);
+}
+
+TEST(Session, ClosingStepsSelectTheInitialChannelAndShowTheRecord) {
+  TempDir dir;
+  Session s(obcb());
+  RecordingSink sink;
+  s.set_sink(&sink);
+  s.begin_open();
+  const BatchResult r =
+      s.load_batch({{dir.write("a.txt", obcb_units(3, 10)), InputKind::Text}});
+  EXPECT_TRUE(r.completed);
+  EXPECT_EQ(s.store().count(), 3);
+  EXPECT_EQ(s.counter_text(), "#1 / 3");
+  EXPECT_EQ(s.scroll_maximum(), 3);
+  EXPECT_EQ(s.selected_channel(), 15);
+  EXPECT_EQ(s.checked_channel(), 15);
+  EXPECT_EQ(s.frame_caption(), "COM A HAM DC Offs (KHz)");
+  EXPECT_EQ(s.value_texts()[0], "10");
+  EXPECT_EQ(s.value_texts()[15], "-0.15");
+  EXPECT_EQ(s.kind_label_text(), "OBC B Realtime");
+  EXPECT_EQ(s.rx_time_text(), "10:00:00");
+  EXPECT_EQ(s.obc_time_text(), "2000/00/00 00:00:00");
+  EXPECT_EQ(s.status_text(), dir.file("a.txt"));
+  // The path is shown, then events are processed, then the chart is drawn.
+  const std::vector<std::string> expect = {"status", "events", "chart 15"};
+  EXPECT_EQ(sink.events, expect);
+}
+
+TEST(Session, ScrollChange) {
+  Session s(obcb());
+  parse_debug_print(s, obcb_units(5, 20));
+  s.closing_steps();
+  s.scroll_to(4);
+  EXPECT_EQ(s.counter_text(), "#4 / 5");
+  EXPECT_EQ(s.value_texts()[0], "23");
+  s.scroll_to(99);
+  EXPECT_EQ(s.scroll_position(), 5);
+  s.scroll_to(0);
+  EXPECT_EQ(s.scroll_position(), 1);
+}
+
+TEST(Session, LoadWithoutRecordsKeepsSlotOneAndPositionOne) {
+  TempDir dir;
+  Session s(obcb());
+  s.begin_open();
+  s.load_batch({{dir.write("a.txt", obcb_units(4, 50)), InputKind::Text}});
+  s.scroll_to(3);
+  s.begin_open();
+  s.load_batch({{dir.write("b.txt", "nothing here\n"), InputKind::Text}});
+  EXPECT_EQ(s.store().count(), 0);
+  EXPECT_EQ(s.counter_text(), "#1 / 0");
+  EXPECT_EQ(s.scroll_position(), 1);
+  EXPECT_EQ(s.scroll_maximum(), 1);
+  EXPECT_EQ(s.store().value(1, 0), 50);  // slot 1 still holds the earlier record
+  EXPECT_EQ(s.value_texts()[0], "50");
+}
+
+TEST(Session, PositionBeyondTheNewCountMovesToIt) {
+  TempDir dir;
+  Session s(obcb());
+  s.load_batch({{dir.write("a.txt", obcb_units(6)), InputKind::Text}});
+  s.scroll_to(6);
+  s.begin_open();
+  s.load_batch({{dir.write("b.txt", obcb_units(2, 100)), InputKind::Text}});
+  EXPECT_EQ(s.scroll_position(), 2);
+  EXPECT_EQ(s.counter_text(), "#2 / 2");
+  EXPECT_EQ(s.value_texts()[0], "101");
+}
+
+TEST(Session, BatchReadsFilesInOrderAndCarriesTheBufferOver) {
+  TempDir dir;
+  Session s(com_a::profile());
+  auto units = [](int n, int base, bool with_time) {
+    std::string t;
+    for (int i = 0; i < n; ++i) {
+      Bytes a = frame(0x12, 0xA1, 100);
+      a[8] = static_cast<std::uint8_t>(base + i);
+      t += text_unit(a, with_time ? "08:00:0" + std::to_string(i) : "");
+    }
+    return t;
+  };
+  s.begin_open();
+  const BatchResult r = s.load_batch({{dir.write("one.txt", units(3, 1, true)), InputKind::Text},
+                                      {dir.write("two.txt", units(4, 11, false)), InputKind::Text}});
+  EXPECT_TRUE(r.completed);
+  ASSERT_EQ(s.store().count(), 7);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.store().value(i + 1, 0), 1 + i);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.store().value(i + 4, 0), 11 + i);
+  EXPECT_EQ(s.store().rx_time(7), "08:00:02 UTC");  // the time read last, in the first file
+  EXPECT_EQ(s.current_path(), dir.file("two.txt"));
+}
+
+TEST(Session, MissingFileEndsTheBatch) {
+  TempDir dir;
+  Session s(com_b::profile());
+  Bytes a = frame(0x13, 0xA1, 61);
+  const BatchResult r =
+      s.load_batch({{dir.write("a.txt", text_unit(a) + text_unit(a)), InputKind::Text},
+                    {dir.file("gone.txt"), InputKind::Text},
+                    {dir.write("c.txt", text_unit(a)), InputKind::Text}});
+  EXPECT_FALSE(r.completed);
+  EXPECT_EQ(r.failed_path, dir.file("gone.txt"));
+  EXPECT_EQ(s.store().count(), 2);
+  EXPECT_EQ(s.current_path(), dir.file("gone.txt"));
+  EXPECT_EQ(s.status_text(), dir.file("gone.txt") + " could not be read");
+  // The same for a KISS capture that cannot be opened, and for a folder.
+  Session k(com_b::profile());
+  EXPECT_FALSE(k.load_batch({{dir.file("gone.kss"), InputKind::Kiss}}).completed);
+  EXPECT_FALSE(k.load_batch({{dir.path().string(), InputKind::Kiss}}).completed);
+  EXPECT_FALSE(k.load_batch({{dir.path().string(), InputKind::Text}}).completed);
+}
+
+// A file source whose files have a size but cannot be read.
+struct UnreadableFiles : FileSource {
+  std::optional<std::uint64_t> size(const std::string&) const override { return 40; }
+  std::optional<std::string> read_all(const std::string&, std::uint64_t) const override {
+    return std::nullopt;
+  }
+};
+
+TEST(Session, UnreadableTextFileDependsOnTheProgram) {
+  struct Case {
+    const TelemetryProfile* profile;
+    bool batch_goes_on;
+  };
+  const Case cases[] = {{&obc::obcb_profile(), false},
+                        {&obc::obca_profile(), true},
+                        {&com_a::profile(), true},
+                        {&com_b::profile(), true}};
+  for (const Case& c : cases) {
+    Session s(*c.profile);
+    UnreadableFiles files;
+    s.set_file_source(&files);
+    const BatchResult r =
+        s.load_batch({{"x.txt", InputKind::Text}, {"y.txt", InputKind::Text}});
+    EXPECT_EQ(r.completed, c.batch_goes_on) << c.profile->program_name;
+    if (c.batch_goes_on) {
+      EXPECT_EQ(r.blank_files.size(), 2u);
+      EXPECT_EQ(s.line_count_text(), "40 | 0");  // a text of 40 blanks
+      EXPECT_EQ(s.counter_text(), "#1 / 0");     // closing steps ran
+      EXPECT_EQ(s.current_path(), "y.txt");
+    } else {
+      EXPECT_EQ(r.failed_path, "x.txt");
+      EXPECT_EQ(s.counter_text(), "");  // no closing steps
+    }
+  }
+}
+
+TEST(Session, FrameDumpPerProgramAndReader) {
+  TempDir dir;
+  struct Case {
+    const TelemetryProfile* profile;
+    Bytes unit;
+    int text_lines;
+    int kiss_lines;
+  };
+  const Case cases[] = {
+      {&obc::obcb_profile(), frame(0xBB, 0xA1), 2, 0},
+      {&obc::obca_profile(), frame(0xAA, 0xA1), 2, -1},
+      {&com_a::profile(), frame(0x12, 0xA1, 100), 2, -1},
+      {&com_b::profile(), frame(0x13, 0xA1, 61), 0, 1},
+  };
+  const Bytes foreign = frame(0x99, 0x99, 30);
+  for (const Case& c : cases) {
+    Session s(*c.profile);
+    s.load_batch({{dir.write("u.txt", text_unit(c.unit) + text_unit(foreign)), InputKind::Text}});
+    auto lines = [&] { return static_cast<int>(std::count(s.frame_dump().begin(), s.frame_dump().end(), '\n')); };
+    EXPECT_EQ(lines(), c.text_lines) << c.profile->program_name;
+    if (c.kiss_lines >= 0) {
+      const int before = lines();
+      s.load_batch({{dir.write("u.kss", kiss_frame(c.unit) + kiss_frame(foreign)), InputKind::Kiss}});
+      EXPECT_EQ(lines() - before, c.kiss_lines) << c.profile->program_name;
+    }
+    EXPECT_EQ(s.store().count(), c.kiss_lines >= 0 ? 2 : 1);
+  }
+}
+
+TEST(Session, FullStoreCountsFramesNotStored) {
+  Session s(com_b::profile());
+  std::string kiss;
+  Bytes a = frame(0x13, 0xA1, 61);
+  for (int i = 0; i < 10003; ++i) {
+    a[6] = static_cast<std::uint8_t>(i);
+    kiss += kiss_frame(a);
+  }
+  TempDir dir;
+  const BatchResult r = s.load_batch({{dir.write("big.kss", kiss), InputKind::Kiss}});
+  EXPECT_EQ(s.store().count(), 10000);
+  EXPECT_EQ(r.frames_not_stored, 3);
+  // value of frame 10000 (index 9999): raw 0xE0 0x00 at offset 6 -> (0x0F EXPECT_EQ(s.store().value(10000, 0), conv_check(9999)); 0x1FFF)...
+  EXPECT_EQ(s.store().rx_time(10000), "");
+  EXPECT_EQ(s.status_text(), "3 frames not stored: the store holds 10000 records");
+}
+
+TEST(Session, ResetKeepsSlotsAndUnwrittenValues) {
+  Session s(com_a::profile());
+  Bytes a = frame(0x12, 0xA1, 100);
+  a[60] = 100;  // HAM RSSI raw 100
+  parse_debug_print(s, text_unit(a));
+  const double rssi = s.store().value(1, 26);
+  EXPECT_NEAR(rssi, 10 * std::log(100.0) - 148, 1e-12);
+  s.reset();
+  a[60] = 0;  // raw 0: channel 26 is not written
+  parse_debug_print(s, text_unit(a));
+  EXPECT_EQ(s.store().count(), 1);
+  EXPECT_EQ(s.store().value(1, 26), rssi);
+}
+
+TEST(Session, SelectChannelCaptionWithAndWithoutUnit) {
+  Session s(com_b::profile());
+  s.select_channel(5);
+  EXPECT_EQ(s.frame_caption(), "PA Temperature (C)");
+  s.select_channel(6);
+  EXPECT_EQ(s.frame_caption(), "I2C1 TX Count");
+  EXPECT_EQ(s.checked_channel(), 6);
+  EXPECT_TRUE(s.selection_made());
+  s.select_channel(31);  // no such channel: passed over
+  EXPECT_EQ(s.selected_channel(), 6);
+}
+
+}  // namespace
+}  // namespace k2
