@@ -240,7 +240,7 @@ constexpr int kTimestampLength = 28;
 constexpr std::uint8_t kTimestampType = 9;
 }  // namespace
 
-void KissReader::emit(std::uint8_t b) {
+void KissReader::put(std::uint8_t b) {
   if (unescaped_ == 0) {
     type_ = b;
   } else if (unescaped_ <= FrameBuffer::kSize) {
@@ -252,7 +252,7 @@ void KissReader::emit(std::uint8_t b) {
 void KissReader::close_frame() {
   state_ = State::Idle;
   if (raw_bytes_ == 0) return;  // two FENDs in a row
-  if (pending_escape_) emit(kFesc);
+  if (pending_escape_) put(kFesc);
   pending_escape_ = false;
   FrameBuffer& fb = s_.buffer();
   fb.pdu_length = static_cast<std::int16_t>(unescaped_ > 32767 ? 32767 : unescaped_);
@@ -297,19 +297,19 @@ void KissReader::feed(std::string_view bytes) {
           if (pending_escape_) {
             pending_escape_ = false;
             if (b == kTfend) {
-              emit(kFend);
+              put(kFend);
               continue;
             }
             if (b == kTfesc) {
-              emit(kFesc);
+              put(kFesc);
               continue;
             }
-            emit(kFesc);  // passes unchanged; b is looked at on its own
+            put(kFesc);  // passes unchanged; b is looked at on its own
           }
           if (b == kFesc) {
             pending_escape_ = true;
           } else {
-            emit(b);
+            put(b);
           }
         }
         break;

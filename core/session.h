@@ -178,7 +178,7 @@ class KissReader {
 
  private:
   enum class State { Idle, InFrame, Outside };
-  void emit(std::uint8_t b);
+  void put(std::uint8_t b);
   void close_frame();
   Session& s_;
   State state_ = State::Idle;

@@ -70,7 +70,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile) {
       has_kiss ? "Reader for the files: auto (.kss files as KISS captures, others as text), "
                  "text or kiss."
                : "Reader for the files: auto or text (debug-print text files).",
-      "auto|text|kiss", "auto");
+      has_kiss ? "auto|text|kiss" : "auto|text", "auto");
   const QCommandLineOption csv_opt("csv", "Write the CSV file (named after the last file).");
   const QCommandLineOption tlm_opt("tlm", "Write the TLM file (named after the last file).");
   const QCommandLineOption record_opt("record", "The record on show for the TLM file (default 1).",
@@ -136,7 +136,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile) {
   }
   if (result.frames_not_stored > 0) {
     print_err(std::to_string(result.frames_not_stored) + " frames not stored: the store holds " +
-              std::to_string(RecordStore::kCapacity) + " records");
+              std::to_string(s.store().capacity()) + " records");
   }
   if (record_set) s.scroll_to(record);
 

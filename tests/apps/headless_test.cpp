@@ -1,1 +1,196 @@
+// The four programs run as processes on files in a temporary folder.
 #include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+
+#include "tests/support/frames.h"
+#include "tests/support/tempdir.h"
+
+namespace k2 {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+ProcessResult run(const std::string& program, const QStringList& args, const char* locale = "C.UTF-8") {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LC_ALL", locale);
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(std::string(K2_BIN_DIR) + "/" + program), args);
+  ProcessResult r;
+  if (!p.waitForFinished(60000)) return r;
+  r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput().toStdString();
+  r.err = p.readAllStandardError().toStdString();
+  return r;
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string sample(const std::string& name) { return std::string(K2_SAMPLES_DIR) + "/" + name; }
+std::string golden(const std::string& name) {
+  return std::string(K2_SAMPLES_DIR) + "/../tests/golden/" + name;
+}
+
+struct GoldenCase {
+  const char* program;
+  const char* sample;
+  const char* golden;  // base name of the expected .csv and .tlm
+};
+
+// Each sample, exported as an Open command and the two write commands would,
+// matches the files checked in when its values were reviewed.
+TEST(Headless, SamplesMatchTheGoldenFiles) {
+  const GoldenCase cases[] = {
+      {"obcb_decoder", "obcb_pass.txt", "obcb_text"}, {"obcb_decoder", "obcb_pass.kss", "obcb_kiss"},
+      {"obca_decoder", "obca_pass.txt", "obca_text"}, {"coma_decoder", "coma_pass.txt", "coma_text"},
+      {"comb_decoder", "comb_pass.txt", "comb_text"}, {"comb_decoder", "comb_pass.kss", "comb_kiss"},
+  };
+  TempDir dir;
+  for (const GoldenCase& c : cases) {
+    const std::string ext = std::filesystem::path(c.sample).extension().string();
+    const std::string input = dir.write(std::string(c.golden) + ext, read_file(sample(c.sample)));
+    const ProcessResult r = run(c.program, {"--csv", "--tlm", "--record", "7", q(input)});
+    ASSERT_EQ(r.exit_code, 0) << c.program << " " << r.err;
+    const std::string base = dir.file(c.golden);
+    EXPECT_EQ(r.out, base + ".csv has been written\n" + base + ".tlm has been written\n");
+    EXPECT_EQ(read_file(base + ".csv"), read_file(golden(std::string(c.golden) + ".csv")))
+        << c.golden;
+    EXPECT_EQ(read_file(base + ".tlm"), read_file(golden(std::string(c.golden) + ".tlm")))
+        << c.golden;
+  }
+}
+
+TEST(Headless, DecimalSeparatorFollowsTheLocale) {
+  TempDir dir;
+  const std::string input = dir.write("pass.txt", read_file(sample("comb_pass.txt")));
+  ASSERT_EQ(run("comb_decoder", {"--csv", q(input)}, "de_DE.UTF-8").exit_code, 0);
+  const std::string de = read_file(dir.file("pass.csv"));
+  ASSERT_EQ(run("comb_decoder", {"--csv", q(input)}, "en_US.UTF-8").exit_code, 0);
+  const std::string en = read_file(dir.file("pass.csv"));
+  EXPECT_NE(de.find("\r\n42,40;"), std::string::npos);
+  EXPECT_NE(en.find("\r\n42.40;"), std::string::npos);
+  std::string de_as_en = de;
+  std::replace(de_as_en.begin(), de_as_en.end(), ',', '.');
+  EXPECT_EQ(de_as_en, en);
+}
+
+TEST(Headless, BatchOfSeveralFilesIsNamedAfterTheLast) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("jo.doe"));
+  const std::string a = dir.write("jo.doe/first.txt", read_file(sample("obcb_pass.txt")));
+  const std::string b = dir.write("jo.doe/second.pass.kss", read_file(sample("obcb_pass.kss")));
+  const ProcessResult r = run("obcb_decoder", {"--csv", q(a), q(b)});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, dir.file("jo.doe/second.csv") + " has been written\n");
+  const std::string csv = read_file(dir.file("jo.doe/second.csv"));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 50 + 50);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("jo.csv")));
+  // --format text reads the capture as text: no records from it.
+  const ProcessResult t = run("obcb_decoder", {"--csv", "--format", "text", q(a), q(b)});
+  ASSERT_EQ(t.exit_code, 0);
+  const std::string csv2 = read_file(dir.file("jo.doe/second.csv"));
+  EXPECT_EQ(std::count(csv2.begin(), csv2.end(), '\n'), 1 + 50);
+}
+
+TEST(Headless, RecordIsKeptWithinTheStore) {
+  TempDir dir;
+  const std::string input = dir.write("p.txt", read_file(sample("coma_pass.txt")));
+  ASSERT_EQ(run("coma_decoder", {"--tlm", "--record", "99999", q(input)}).exit_code, 0);
+  const std::string last = read_file(dir.file("p.tlm"));
+  ASSERT_EQ(run("coma_decoder", {"--tlm", "--record", "55", q(input)}).exit_code, 0);
+  EXPECT_EQ(read_file(dir.file("p.tlm")), last);
+  ASSERT_EQ(run("coma_decoder", {"--tlm", "--record", "-4", q(input)}).exit_code, 0);
+  const std::string first = read_file(dir.file("p.tlm"));
+  ASSERT_EQ(run("coma_decoder", {"--tlm", q(input)}).exit_code, 0);
+  EXPECT_EQ(read_file(dir.file("p.tlm")), first);
+  EXPECT_NE(first, last);
+}
+
+TEST(Headless, FileWithoutRecordsListsSlotOneOfAFreshProcess) {
+  TempDir dir;
+  const std::string input = dir.write("empty.txt", "");
+  ASSERT_EQ(run("comb_decoder", {"--csv", "--tlm", q(input)}).exit_code, 0);
+  const std::string tlm = read_file(dir.file("empty.tlm"));
+  EXPECT_NE(tlm.find("0.00      mA"), std::string::npos);
+  EXPECT_NE(tlm.find("True                            0.00      C"), std::string::npos);
+  const std::string csv = read_file(dir.file("empty.csv"));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1);
+}
+
+TEST(Headless, UnreadableFileEndsTheBatchAndWritesNothing) {
+  TempDir dir;
+  const std::string a = dir.write("a.txt", read_file(sample("obca_pass.txt")));
+  const ProcessResult r = run("obca_decoder", {"--csv", "--tlm", q(a), q(dir.file("gone.txt"))});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(dir.file("gone.txt") + " could not be read"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("gone.csv")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.csv")));
+}
+
+TEST(Headless, UnwritableOutputIsAnError) {
+  TempDir dir;
+  const std::string a = dir.write("a.txt", read_file(sample("obca_pass.txt")));
+  std::filesystem::create_directory(dir.file("a.csv"));
+  const ProcessResult r = run("obca_decoder", {"--csv", "--tlm", q(a)});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(dir.file("a.csv") + " could not be written"), std::string::npos);
+  EXPECT_EQ(r.out, dir.file("a.tlm") + " has been written\n");
+}
+
+TEST(Headless, UsageErrors) {
+  struct Case {
+    const char* program;
+    QStringList args;
+  };
+  const Case cases[] = {
+      {"coma_decoder", {"--format", "kiss", "--csv", "x.txt"}},
+      {"obcb_decoder", {"--format", "hex", "--csv", "x.txt"}},
+      {"obcb_decoder", {"--bogus", "x.txt"}},
+      {"obcb_decoder", {"--csv"}},
+      {"obcb_decoder", {"--csv", "--record", "abc", "x.txt"}},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run(c.program, c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args.join(' ').toStdString();
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+  }
+  const ProcessResult h = run("obca_decoder", {"--help"});
+  EXPECT_EQ(h.exit_code, 0);
+  EXPECT_NE(h.out.find("--csv"), std::string::npos);
+  const ProcessResult v = run("comb_decoder", {"--version"});
+  EXPECT_EQ(v.exit_code, 0);
+  EXPECT_EQ(v.out, "comb_decoder 0.4\n");
+}
+
+TEST(Headless, GeneratedPassOfTenThousandFrames) {
+  TempDir dir;
+  const std::string input = dir.file("big.kss");
+  QProcess gen;
+  gen.start(K2_GEN_SAMPLES, {"--program", "obcb", "--format", "kiss", "--frames", "10003", "--out",
+                             q(input)});
+  ASSERT_TRUE(gen.waitForFinished(60000));
+  ASSERT_EQ(gen.exitCode(), 0);
+  const ProcessResult r = run("obcb_decoder", {"--csv", q(input)});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("3 frames not stored: the store holds 10000 records"), std::string::npos);
+  const std::string csv = read_file(dir.file("big.csv"));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 10001);
+}
+
+}  // namespace
+}  // namespace k2
