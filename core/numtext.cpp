@@ -57,6 +57,13 @@ void append_two_decimals(std::string& out, double v, char decimal) {
   }
   const bool negative = v < 0;
   const double a = std::fabs(v);
+  if (a < 1e15 && a == std::floor(a)) {  // whole numbers, the most common values
+    if (negative) out += '-';
+    append_uint(out, static_cast<std::uint64_t>(a));
+    out += decimal;
+    out += "00";
+    return;
+  }
   if (a * 100.0 < kExactLimit) {
     const double x = a * 100.0;  // rounded product
     const double f = std::floor(x);

@@ -1,5 +1,6 @@
 // The debug-print text reader and the KISS capture reader.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -140,47 +141,99 @@ bool length_value(std::string_view line, std::int16_t& out) {
   return true;
 }
 
+constexpr std::array<std::int8_t, 256> kHexDigit = [] {
+  std::array<std::int8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[static_cast<std::size_t>(c)] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
+                                     : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+                                     : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                                                            : std::int8_t{-1};
+  }
+  return t;
+}();
+
+inline int hex_digit(char c) { return kHexDigit[static_cast<unsigned char>(c)]; }
+
+// hex_value of token 0 with every ":" removed.
+std::int64_t line_offset(std::string_view tok0) {
+  if (tok0.size() == 5 && tok0[4] == ':') {  // the usual "0010:"
+    const int a = hex_digit(tok0[0]), b = hex_digit(tok0[1]), c = hex_digit(tok0[2]),
+              d = hex_digit(tok0[3]);
+    if ((a | b | c | d) >= 0) return (a << 12) | (b << 8) | (c << 4) | d;
+  }
+  if (tok0.find(':') == std::string_view::npos) return hex_value(tok0);
+  std::string cleaned;
+  cleaned.reserve(tok0.size());
+  for (char c : tok0) {
+    if (c != ':') cleaned += c;
+  }
+  return hex_value(cleaned);
+}
+
 void hex_line(FrameBuffer& fb, std::string_view line) {
   const std::size_t first_blank = line.find(' ');
-  // Token 0 with every ":" removed is the offset of the line's first byte.
-  std::string_view tok0 = line.substr(0, first_blank);
-  std::int64_t offset;
-  if (tok0.find(':') == std::string_view::npos) {
-    offset = hex_value(tok0);
-  } else {
-    std::string cleaned;
-    cleaned.reserve(tok0.size());
-    for (char c : tok0) {
-      if (c != ':') cleaned += c;
-    }
-    offset = hex_value(cleaned);
-  }
+  const std::int64_t offset = line_offset(line.substr(0, first_blank));
   if (first_blank == std::string_view::npos) return;
+  const std::size_t n = line.size();
   std::size_t pos = first_blank + 1;
   for (int j = 0; j < 16; ++j) {
-    const std::size_t blank = line.find(' ', pos);
-    const std::string_view tok =
-        line.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
-    const std::int32_t v = hex_value(tok);
+    std::int32_t v;
+    std::size_t next;  // where the token after this one starts, or npos
+    int hi = -1, lo = -1;
+    if (pos + 2 <= n && (hi = hex_digit(line[pos])) >= 0 && (lo = hex_digit(line[pos + 1])) >= 0 &&
+        (pos + 2 == n || line[pos + 2] == ' ')) {
+      v = hi * 16 + lo;  // the usual two-digit byte token
+      next = pos + 2 == n ? std::string_view::npos : pos + 3;
+    } else {
+      const std::size_t blank = line.find(' ', pos);
+      v = hex_value(line.substr(
+          pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
+      next = blank == std::string_view::npos ? std::string_view::npos : blank + 1;
+    }
     const std::int64_t at = offset + j;
     if (v >= 0 && v <= 255 && at >= 0 && at < FrameBuffer::kSize) {
       fb.bytes[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
     }
-    if (blank == std::string_view::npos) return;  // no token j + 2
-    pos = blank + 1;
+    if (next == std::string_view::npos) return;  // no token j + 2
+    pos = next;
   }
 }
+
+// Finds where a keyword occurs next. Searching the whole text once is much
+// cheaper than searching every line for it.
+class KeywordCursor {
+ public:
+  KeywordCursor(std::string_view text, std::string_view key) : text_(text), key_(key) {}
+  // True when the keyword occurs inside [begin, end).
+  bool within(std::size_t begin, std::size_t end) {
+    if (!searched_ || (next_ != std::string_view::npos && next_ < begin)) {
+      next_ = text_.find(key_, begin);
+      searched_ = true;
+    }
+    return next_ != std::string_view::npos && next_ + key_.size() <= end;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view key_;
+  std::size_t next_ = 0;
+  bool searched_ = false;
+};
 
 }  // namespace
 
 void parse_debug_print(Session& s, std::string_view text) {
-  const long long line_feeds =
-      text.empty() ? -1 : static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
-  s.set_line_count_text(std::to_string(text.size()) + " | " + std::to_string(line_feeds));
-  if (text.empty()) return;
+  if (text.empty()) {
+    s.set_line_count_text("0 | -1");
+    return;
+  }
+  long long line_feeds = 0;
 
   FrameBuffer& fb = s.buffer();
   const std::string_view suffix = s.profile().rx_time_suffix;
+  KeywordCursor length_key(text, kLengthKey);
+  KeywordCursor time_key(text, kTimeKey);
+  KeywordCursor asterisk(text, "*");
   std::size_t pos = 0;
   for (;;) {
     const void* nl = std::memchr(text.data() + pos, '\n', text.size() - pos);
@@ -188,24 +241,27 @@ void parse_debug_print(Session& s, std::string_view text) {
         nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
     const std::string_view line = text.substr(pos, end - pos);
 
-    if (line.find(kLengthKey) != std::string_view::npos) {
+    if (length_key.within(pos, end)) {
       std::int16_t v;
       if (length_value(line, v)) fb.pdu_length = v;
     }
-    if (line.find(kTimeKey) != std::string_view::npos) {
+    if (time_key.within(pos, end)) {
       std::string t(line.substr(5, 8));
       t += suffix;
       fb.pending_rx_time = std::move(t);
     }
     if (line.size() >= 2 && line[0] == '0' && line[1] == '0') hex_line(fb, line);
-    if (has_asterisk_run(line)) {
+    if (line.size() >= kSeparatorRun && asterisk.within(pos, end) && has_asterisk_run(line)) {
       if (s.profile().text_frame_dump) s.append_frame_dump(0, fb.pdu_length - 1);
       s.take_unit();
     }
 
     if (!nl) break;
+    ++line_feeds;
     pos = end + 1;
   }
+  // The text's length and its highest line number, counted from 0.
+  s.set_line_count_text(std::to_string(text.size()) + " | " + std::to_string(line_feeds));
 }
 
 LoadOutcome read_debug_print(Session& s, const std::string& path) {
@@ -249,6 +305,21 @@ void KissReader::put(std::uint8_t b) {
   ++unescaped_;
 }
 
+void KissReader::put_run(const std::uint8_t* p, const std::uint8_t* q) {
+  raw_bytes_ += q - p;
+  if (unescaped_ == 0 && p != q) {
+    type_ = *p++;
+    ++unescaped_;
+  }
+  const long long n = q - p;
+  if (unescaped_ <= FrameBuffer::kSize) {
+    const long long room = FrameBuffer::kSize - (unescaped_ - 1);
+    const long long take = n < room ? n : room;
+    std::memcpy(s_.buffer().bytes.data() + (unescaped_ - 1), p, static_cast<std::size_t>(take));
+  }
+  unescaped_ += n;
+}
+
 void KissReader::close_frame() {
   state_ = State::Idle;
   if (raw_bytes_ == 0) return;  // two FENDs in a row
@@ -288,6 +359,14 @@ void KissReader::feed(std::string_view bytes) {
       }
       case State::InFrame:
         while (p != end) {
+          if (!pending_escape_ && *p != kFend && *p != kFesc) {
+            // A run of plain bytes goes to the buffer in one piece.
+            const std::uint8_t* q = p;
+            while (q != end && *q != kFend && *q != kFesc) ++q;
+            put_run(p, q);
+            p = q;
+            continue;
+          }
           const std::uint8_t b = *p++;
           if (b == kFend) {
             close_frame();

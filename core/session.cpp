@@ -40,12 +40,19 @@ void Session::append_frame_dump(int first, int last) {
     cut = cut == std::string::npos ? frame_dump_.size() : cut + 1;
     frame_dump_.erase(0, cut);
   }
-  for (int i = std::max(first, 0); i <= last; ++i) {
+  first = std::max(first, 0);
+  const std::size_t n = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
+  const std::size_t at = frame_dump_.size();
+  frame_dump_.resize(at + 3 * n + 2);
+  char* p = frame_dump_.data() + at;
+  for (int i = first; i <= last; ++i) {
     const std::uint8_t b = buffer_.bytes[static_cast<std::size_t>(i)];
-    const char hex[3] = {kDigits[b >> 4], kDigits[b & 15], ' '};
-    frame_dump_.append(hex, 3);
+    *p++ = kDigits[b >> 4];
+    *p++ = kDigits[b & 15];
+    *p++ = ' ';
   }
-  frame_dump_ += "\r\n";
+  *p++ = '\r';
+  *p = '\n';
 }
 
 void Session::set_status(std::string text) {

@@ -179,6 +179,7 @@ class KissReader {
  private:
   enum class State { Idle, InFrame, Outside };
   void put(std::uint8_t b);
+  void put_run(const std::uint8_t* p, const std::uint8_t* q);
   void close_frame();
   Session& s_;
   State state_ = State::Idle;

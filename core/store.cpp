@@ -38,22 +38,52 @@ namespace {
 
 // Reads a channel's raw field. Equal to the le_integer-based extractors of
 // fields.h (all results are exact integers), without the byte copy.
-inline double raw_field(const FrameBuffer& fb, Extract kind, int offset) {
-  auto at = [&](int i) -> std::uint32_t {
-    const int o = offset + i;
-    return (o >= 0 && o < FrameBuffer::kSize) ? fb.bytes[static_cast<std::size_t>(o)] : 0u;
-  };
+inline std::uint32_t le_bytes(const std::uint8_t* b, int width) {
+  std::uint32_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = (v << 8) | b[i];
+  return v;
+}
+
+inline int field_width(Extract kind) {
   switch (kind) {
     case Extract::Byte:
-      return at(0);
+      return 1;
     case Extract::U16LE:
-      return static_cast<double>(at(0) | (at(1) << 8));
     case Extract::S16LE:
-      return static_cast<std::int16_t>(static_cast<std::uint16_t>(at(0) | (at(1) << 8)));
+      return 2;
     case Extract::U32LE:
-      return static_cast<double>(at(0) | (at(1) << 8) | (at(2) << 16) | (at(3) << 24));
     case Extract::S32LE:
-      return static_cast<std::int32_t>(at(0) | (at(1) << 8) | (at(2) << 16) | (at(3) << 24));
+      return 4;
+    case Extract::None:
+      break;
+  }
+  return 0;
+}
+
+inline double raw_field(const FrameBuffer& fb, Extract kind, int offset) {
+  const int width = field_width(kind);
+  std::uint8_t tmp[4] = {0, 0, 0, 0};
+  const std::uint8_t* b;
+  if (offset >= 0 && offset + width <= FrameBuffer::kSize) {
+    b = fb.bytes.data() + offset;
+  } else {  // only partly inside the buffer: the bytes outside read 0
+    for (int i = 0; i < width; ++i) {
+      const int o = offset + i;
+      if (o >= 0 && o < FrameBuffer::kSize) tmp[i] = fb.bytes[static_cast<std::size_t>(o)];
+    }
+    b = tmp;
+  }
+  switch (kind) {
+    case Extract::Byte:
+      return b[0];
+    case Extract::U16LE:
+      return le_bytes(b, 2);
+    case Extract::S16LE:
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>(le_bytes(b, 2)));
+    case Extract::U32LE:
+      return le_bytes(b, 4);
+    case Extract::S32LE:
+      return static_cast<std::int32_t>(le_bytes(b, 4));
     case Extract::None:
       break;
   }
@@ -63,22 +93,20 @@ inline double raw_field(const FrameBuffer& fb, Extract kind, int offset) {
 }  // namespace
 
 std::string obc_time_text(const FrameBuffer& fb, int offset) {
-  auto b = [&](int i) { return fb.bytes[static_cast<std::size_t>(offset + i)]; };
-  std::string t;
-  t.reserve(25);
-  t += "20";
-  t += two_digits(b(0));
-  t += '/';
-  t += two_digits(b(1));
-  t += '/';
-  t += two_digits(b(2));
-  t += ' ';
-  t += two_digits(b(3));
-  t += ':';
-  t += two_digits(b(4));
-  t += ':';
-  t += two_digits(b(5));
-  return t;
+  // "20" yy "/" mm "/" dd " " hh ":" mm ":" ss, each byte by two_digits.
+  static constexpr char kSeparators[] = "// ::";
+  char buf[32];
+  char* p = buf;
+  *p++ = '2';
+  *p++ = '0';
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) *p++ = kSeparators[i - 1];
+    const unsigned b = fb.bytes[static_cast<std::size_t>(offset + i)];
+    if (b >= 100) *p++ = static_cast<char>('0' + b / 100);
+    *p++ = static_cast<char>('0' + (b / 10) % 10);
+    *p++ = static_cast<char>('0' + b % 10);
+  }
+  return std::string(buf, p);
 }
 
 void decode(const TelemetryProfile& profile, const FrameBuffer& fb, RecordStore& store, int n) {
