@@ -11,6 +11,9 @@
 
 namespace k2 {
 
+// The caption of message boxes that name no caption of their own.
+inline constexpr std::string_view kProgramTitle = "Korvella2 Telemetry Decoder";
+
 // How the record view renders a channel's value.
 enum class Display : std::uint8_t {
   Integer,      // rounded half to even, all digits

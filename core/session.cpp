@@ -81,7 +81,11 @@ BatchResult Session::load_batch(const std::vector<BatchEntry>& entries) {
   for (const BatchEntry& e : entries) {
     current_path_ = e.path;
     set_status(e.path);
-    sink_->process_events();
+    if (!sink_->process_events()) {
+      result.completed = false;
+      result.stopped = true;
+      break;
+    }
     const LoadOutcome outcome = load_file(e.path, e.kind);
     if (outcome == LoadOutcome::Failed) {
       result.completed = false;

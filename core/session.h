@@ -26,8 +26,9 @@ class ViewSink {
   virtual void value_texts_changed() {}   // value boxes, time fields, kind label
   virtual void selection_changed() {}     // highlight, checked button, frame caption
   virtual void chart_changed(int /*channel*/) {}
-  // Between two files of a batch: let the window repaint and handle input.
-  virtual void process_events() {}
+  // Before each file of a batch: let the window repaint and handle input.
+  // False ends the batch there (the program is being closed).
+  virtual bool process_events() { return true; }
 };
 
 // Where the readers get their bytes from; tests replace it.
@@ -55,7 +56,8 @@ struct BatchEntry {
 };
 
 struct BatchResult {
-  bool completed = true;
+  bool completed = true;  // false: ended at a file that could not be read, or stopped
+  bool stopped = false;   // the window asked to stop (the program is closing)
   std::string failed_path;               // the file the batch ended at
   std::vector<std::string> blank_files;  // files passed over as blank text
   long long frames_not_stored = 0;       // frames of the own kind that found the store full

@@ -1,7 +1,10 @@
 #include "apps/common/program.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTimer>
+#include <memory>
 #include <QLocale>
 #include <QStringList>
 #include <cstdio>
@@ -9,8 +12,9 @@
 #include <vector>
 
 #include "core/fields.h"
-#include "core/numtext.h"
 #include "core/session.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
 
 namespace k2::app {
 
@@ -35,29 +39,16 @@ char locale_decimal() {
 
 bool ends_with_kss(const QString& path) { return path.endsWith(".kss", Qt::CaseInsensitive); }
 
-// Prints what the record view would show, until the window takes over.
-void print_summary(const Session& s) {
-  const TelemetryProfile& p = s.profile();
-  std::printf("%s: %d records, record %d on show\n", std::string(p.program_name).c_str(),
-              s.store().count(), s.scroll_position());
-  std::printf("RX Time: %s\n", s.rx_time_text().c_str());
-  if (p.shows_obc_time) std::printf("OBC Time: %s\n", s.obc_time_text().c_str());
-  for (int i = 0; i < p.channel_count(); ++i) {
-    const ChannelDef& ch = p.channels[static_cast<std::size_t>(i)];
-    std::printf("%2d %-22.*s %12s %.*s\n", i, static_cast<int>(ch.caption.size()),
-                ch.caption.data(), s.value_texts()[static_cast<std::size_t>(i)].c_str(),
-                static_cast<int>(ch.unit.size()), ch.unit.data());
-  }
-}
-
 }  // namespace
 
 int run(int argc, char** argv, const TelemetryProfile& profile) {
-  QCoreApplication app(argc, argv);
-  QCoreApplication::setApplicationName(QString::fromLatin1(profile.program_name.data(),
-                                                           static_cast<int>(profile.program_name.size())));
+  const QString name = QString::fromLatin1(profile.program_name.data(),
+                                           static_cast<qsizetype>(profile.program_name.size()));
+  QCoreApplication::setApplicationName(name);
   QCoreApplication::setApplicationVersion(
-      QString::fromLatin1(profile.version.data(), static_cast<int>(profile.version.size())));
+      QString::fromLatin1(profile.version.data(), static_cast<qsizetype>(profile.version.size())));
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
   const bool has_kiss = profile.offers(InputKind::Kiss);
   QCommandLineParser parser;
@@ -79,12 +70,15 @@ int run(int argc, char** argv, const TelemetryProfile& profile) {
   parser.addPositionalArgument("FILE", "Input files, loaded as one batch.", "FILE...");
 
   auto usage_error = [&](const QString& why) {
-    print_err(local8(QCoreApplication::applicationName() + ": " + why));
+    print_err(local8(name + ": " + why));
     std::fputs(local8(parser.helpText()).c_str(), stderr);
     return 2;
   };
 
-  if (!parser.parse(QCoreApplication::arguments())) return usage_error(parser.errorText());
+  // The command line is read before any application object exists: with
+  // --csv or --tlm the program runs without a window and loads no GUI
+  // platform plugin, so it needs no display.
+  if (!parser.parse(arguments)) return usage_error(parser.errorText());
   if (parser.isSet("help")) {
     std::fputs(local8(parser.helpText()).c_str(), stdout);
     return 0;
@@ -108,10 +102,36 @@ int run(int argc, char** argv, const TelemetryProfile& profile) {
     if (!ok) return usage_error("--record needs a whole number");
   }
   const QStringList files = parser.positionalArguments();
-  if (files.isEmpty()) {
-    return usage_error("no input file given (the window is not available in this build)");
+  const bool csv = parser.isSet(csv_opt);
+  const bool tlm = parser.isSet(tlm_opt);
+
+  if (!csv && !tlm) {
+    QApplication app(argc, argv);
+    Session session(profile);
+    session.set_decimal(locale_decimal());
+    ui::DesktopDialogs dialogs;
+    ui::MainWindow window(session, dialogs);
+    window.show();
+    if (!files.isEmpty()) {
+      QTimer::singleShot(0, &window, [&] {
+        if (format == "auto") {
+          window.open_paths(files);
+        } else {
+          std::vector<BatchEntry> entries;
+          for (const QString& f : files) {
+            entries.push_back({local8(f), format == "kiss" ? InputKind::Kiss : InputKind::Text});
+          }
+          window.load_entries(entries);
+        }
+        if (record_set) session.scroll_to(record);
+      });
+    }
+    return app.exec();
   }
 
+  if (files.isEmpty()) return usage_error("no input file given");
+
+  QCoreApplication app(argc, argv);
   Session s(profile);
   s.set_decimal(locale_decimal());
   set_message_hook([](std::string_view text) { print_err(std::string(text)); });
@@ -140,12 +160,6 @@ int run(int argc, char** argv, const TelemetryProfile& profile) {
   }
   if (record_set) s.scroll_to(record);
 
-  const bool csv = parser.isSet(csv_opt);
-  const bool tlm = parser.isSet(tlm_opt);
-  if (!csv && !tlm) {
-    print_summary(s);
-    return 0;
-  }
   int rc = 0;
   for (const bool write_csv : {true, false}) {
     if (write_csv ? !csv : !tlm) continue;

@@ -36,7 +36,11 @@ struct RecordingSink : ViewSink {
   std::vector<std::string> events;
   void status_changed() override { events.push_back("status"); }
   void chart_changed(int ch) override { events.push_back("chart " + std::to_string(ch)); }
-  void process_events() override { events.push_back("events"); }
+  bool process_events() override {
+    events.push_back("events");
+    return !stop;
+  }
+  bool stop = false;
 };
 
 TEST(Session, StartState) {
@@ -79,6 +83,18 @@ TEST(Session, ClosingStepsSelectTheInitialChannelAndShowTheRecord) {
   // The path is shown, then events are processed, then the chart is drawn.
   const std::vector<std::string> expect = {"status", "events", "chart 15"};
   EXPECT_EQ(sink.events, expect);
+}
+
+TEST(Session, WindowCanStopABatchBetweenFiles) {
+  TempDir dir;
+  Session s(obcb());
+  RecordingSink sink;
+  s.set_sink(&sink);
+  sink.stop = true;
+  const BatchResult r = s.load_batch({{dir.write("a.txt", obcb_units(2)), InputKind::Text}});
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.completed);
+  EXPECT_EQ(s.store().count(), 0);
 }
 
 TEST(Session, ScrollChange) {

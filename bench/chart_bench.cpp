@@ -1,0 +1,102 @@
+// Redrawing the trend chart with a full store: 10000 rows, in the chart's
+// size in the main window, painted before the clock stops.
+
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QStringList>
+
+#include "ui/trend_chart.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+
+std::vector<double> values(int rows) {
+  std::vector<double> v(static_cast<std::size_t>(rows));
+  for (int i = 0; i < rows; ++i) v[static_cast<std::size_t>(i)] = 3.6 + 0.01 * (i % 37) - 0.002 * (i % 11);
+  return v;
+}
+
+QStringList labels(int rows) {
+  QStringList out;
+  out.reserve(rows);
+  for (int i = 0; i < rows; ++i) {
+    out << QStringLiteral("%1:%2:%3")
+               .arg(i / 3600 % 24, 2, 10, QLatin1Char('0'))
+               .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+               .arg(i % 60, 2, 10, QLatin1Char('0'));
+  }
+  return out;
+}
+
+// plot() draws into the chart's buffers and repaints the visible widget at
+// once; the events processed afterwards flush the window to its surface.
+void redraw(benchmark::State& state, bool bars) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::vector<double> v = values(rows);
+  const QStringList l = labels(rows);
+  k2::ui::TrendChart chart;
+  chart.resize(673, 289);
+  chart.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    chart.plot(v, l, bars);
+    QApplication::processEvents();
+  }
+  state.counters["rows"] = rows;
+}
+
+void BM_RedrawBars(benchmark::State& state) { redraw(state, true); }
+void BM_RedrawLine(benchmark::State& state) { redraw(state, false); }
+
+// Switching the bar/line box back and forth over the same rows.
+void BM_ToggleMode(benchmark::State& state) {
+  const std::vector<double> v = values(kRows);
+  const QStringList l = labels(kRows);
+  k2::ui::TrendChart chart;
+  chart.resize(673, 289);
+  chart.show();
+  QApplication::processEvents();
+  bool bars = true;
+  for (auto _ : state) {
+    chart.plot(v, l, bars);
+    QApplication::processEvents();
+    bars = !bars;
+  }
+}
+
+// The same redraw with a grab into a pixmap, as the screenshot takes it.
+// (A hidden widget would get a resize event from every grab and be drawn
+// twice; the chart in the window is on show.)
+void BM_RedrawBarsAndGrab(benchmark::State& state) {
+  const std::vector<double> v = values(kRows);
+  const QStringList l = labels(kRows);
+  k2::ui::TrendChart chart;
+  chart.resize(673, 289);
+  chart.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    chart.plot(v, l, true);
+    benchmark::DoNotOptimize(chart.grab());
+  }
+}
+
+BENCHMARK(BM_RedrawBars)->Arg(100)->Arg(kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawLine)->Arg(100)->Arg(kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToggleMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawBarsAndGrab)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,110 @@
+// The main window on the offscreen platform with a generated 10000-frame
+// OBC B pass: loading until the chart is drawn, selecting a channel, one
+// scroll step, and building and showing the window.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "profiles/obc/obc_profiles.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/trend_chart.h"
+
+namespace {
+
+struct NoDialogs : k2::ui::Dialogs {
+  std::optional<QStringList> open_files(QWidget*, const QStringList&) override { return {}; }
+  void message(QWidget*, const QString&, const QString&, bool) override {}
+};
+
+const std::string& pass_path() {
+  static std::string path;
+  if (path.empty()) {
+    path = (std::filesystem::temp_directory_path() / "k2_window_bench.kss").string();
+    const std::string cmd = std::string("\"") + K2_GEN_SAMPLES +
+                            "\" --program obcb --format kiss --frames 10000 --out \"" + path + "\"";
+    if (std::system(cmd.c_str()) != 0) std::exit(1);
+  }
+  return path;
+}
+
+// Paints the window now, as the screen would.
+void paint(k2::ui::MainWindow& w) {
+  w.chart()->repaint();
+  QApplication::processEvents();
+}
+
+void BM_LoadUntilChartDrawn(benchmark::State& state) {
+  k2::Session session(k2::obc::obcb_profile());
+  NoDialogs dialogs;
+  k2::ui::MainWindow w(session, dialogs);
+  w.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    w.load_entries({{pass_path(), k2::InputKind::Kiss}});
+    paint(w);
+  }
+  state.counters["records"] = session.store().count();
+}
+BENCHMARK(BM_LoadUntilChartDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_SelectChannel(benchmark::State& state) {
+  k2::Session session(k2::obc::obcb_profile());
+  NoDialogs dialogs;
+  k2::ui::MainWindow w(session, dialogs);
+  w.show();
+  w.load_entries({{pass_path(), k2::InputKind::Kiss}});
+  paint(w);
+  const bool bars = state.range(0) != 0;
+  w.bar_box()->setChecked(bars);
+  int channel = 0;
+  for (auto _ : state) {
+    channel = (channel + 7) % 62;
+    w.option_buttons()[static_cast<std::size_t>(channel)]->click();
+    paint(w);
+  }
+}
+BENCHMARK(BM_SelectChannel)->Arg(1)->Arg(0)->ArgName("bars")->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep(benchmark::State& state) {
+  k2::Session session(k2::obc::obcb_profile());
+  NoDialogs dialogs;
+  k2::ui::MainWindow w(session, dialogs);
+  w.show();
+  w.load_entries({{pass_path(), k2::InputKind::Kiss}});
+  paint(w);
+  QScrollBar* bar = w.scroll_bar();
+  for (auto _ : state) {
+    bar->triggerAction(bar->value() < bar->maximum() ? QAbstractSlider::SliderSingleStepAdd
+                                                     : QAbstractSlider::SliderToMinimum);
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildAndShowWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    k2::Session session(k2::obc::obcb_profile());
+    NoDialogs dialogs;
+    k2::ui::MainWindow w(session, dialogs);
+    w.show();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_BuildAndShowWindow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,459 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "profiles/com_a/com_a_profile.h"
+#include "profiles/com_b/com_b_profile.h"
+#include "profiles/obc/obc_profiles.h"
+#include "tests/support/frames.h"
+#include "tests/support/tempdir.h"
+#include "core/fields.h"
+#include "tests/ui/fake_dialogs.h"
+#include "ui/about_box.h"
+#include "ui/trend_chart.h"
+
+namespace k2 {
+namespace {
+
+using testing::Bytes;
+using testing::FakeDialogs;
+using testing::frame;
+using testing::kiss_frame;
+using testing::kiss_timestamp;
+using testing::read_file;
+using testing::TempDir;
+using testing::text_unit;
+
+// A window of one program with its session and fake dialogs.
+struct Program {
+  explicit Program(const TelemetryProfile& p) : session(p), window(session, dialogs) {}
+  Session session;
+  FakeDialogs dialogs;
+  ui::MainWindow window;
+
+  QLineEdit* line(const char* name) { return window.findChild<QLineEdit*>(name); }
+  QLabel* label(const char* name) { return window.findChild<QLabel*>(name); }
+  QGroupBox* frame1() { return window.findChild<QGroupBox*>("Frame1"); }
+  QAction* action(const char* name) { return window.findChild<QAction*>(name); }
+  QColor box_color(int i) {
+    return window.value_boxes()[static_cast<std::size_t>(i)]->palette().color(QPalette::Base);
+  }
+  QString value(int i) { return window.value_boxes()[static_cast<std::size_t>(i)]->text(); }
+  // The open command with the dialog answering `paths` (nullopt: cancel).
+  void open(InputKind kind, std::optional<QStringList> paths) {
+    dialogs.answers.push_back(std::move(paths));
+    window.open_command(kind);
+  }
+};
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string obcb_units(int n, int first = 1) {
+  std::string t;
+  for (int i = 0; i < n; ++i) {
+    Bytes a = frame(0xBB, 0xA1);
+    a[6] = static_cast<std::uint8_t>(first + i);
+    t += text_unit(a, "10:00:" + std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60));
+  }
+  return t;
+}
+
+TEST(MainWindow, StartUpState) {
+  Program p(obc::obcb_profile());
+  EXPECT_EQ(p.window.objectName(), "Form1");
+  EXPECT_EQ(p.window.windowTitle(), "Korvella-2 OBC B Reatltime Telemetry Decoder (QX4ZT)");
+  for (QLineEdit* box : p.window.value_boxes()) {
+    EXPECT_EQ(box->text(), "");
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(box->palette().color(QPalette::Base), ui::MainWindow::grey_box());
+  }
+  for (QRadioButton* b : p.window.option_buttons()) EXPECT_FALSE(b->isChecked());
+  EXPECT_EQ(p.line("Text2")->text(), "");
+  EXPECT_EQ(p.line("Text4")->text(), "");
+  EXPECT_EQ(p.frame1()->title(), "");
+  EXPECT_EQ(p.label("Label3")->text(), "");
+  EXPECT_EQ(p.label("Label7")->text(), "");
+  EXPECT_EQ(p.window.scroll_bar()->minimum(), 1);
+  EXPECT_EQ(p.window.scroll_bar()->maximum(), 1);
+  EXPECT_FALSE(p.window.scroll_bar()->hasTracking());
+  EXPECT_TRUE(p.window.bar_box()->isChecked());
+  EXPECT_TRUE(p.window.screenshot_button()->isVisibleTo(&p.window));
+  EXPECT_EQ(p.window.option_buttons()[15]->text(), "COM A HAM DC Offs");
+  EXPECT_EQ(p.window.unit_labels()[15]->text(), "KHz");
+  EXPECT_EQ(p.window.chart()->toolTip(), "graphical value");
+}
+
+TEST(MainWindow, MenusInOrder) {
+  struct Case {
+    const TelemetryProfile* profile;
+    QStringList file_menu;
+  };
+  const Case cases[] = {
+      {&obc::obcb_profile(), {"Open KISS File ", "Open Textfile", "Exit"}},
+      {&obc::obca_profile(), {"Open", "Exit"}},
+      {&com_a::profile(), {"Open", "Exit"}},
+      {&com_b::profile(), {"Open KISS File", "Open Text File", "Exit"}},
+  };
+  for (const Case& c : cases) {
+    Program p(*c.profile);
+    const QList<QAction*> bar = p.window.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 3);
+    EXPECT_EQ(bar[0]->text(), "File");
+    EXPECT_EQ(bar[1]->text(), "TLM File");
+    EXPECT_EQ(bar[2]->text(), "Info");
+    EXPECT_EQ(bar[2]->menu(), nullptr);  // a command on the bar itself
+    QStringList file;
+    for (QAction* a : bar[0]->menu()->actions()) file << a->text();
+    EXPECT_EQ(file, c.file_menu);
+    QStringList tlm;
+    for (QAction* a : bar[1]->menu()->actions()) tlm << a->text();
+    EXPECT_EQ(tlm, QStringList({"Write CSV File", "Write TLM File"}));
+  }
+}
+
+TEST(MainWindow, ControlPositionsInPixels) {
+  struct Case {
+    const TelemetryProfile* profile;
+    QSize client;
+    const char* option_name;
+    int channel;
+    QRect option;
+    QRect value;
+    QRect unit;
+    QRect frame;
+    QRect scroll;
+  };
+  const Case cases[] = {
+      // OBC B: channel 57 sits in row 6, column 2; its unit is 375 wide.
+      {&obc::obcb_profile(), {701, 701}, "Option1", 57, {240, 88, 129, 17}, {376, 88, 49, 19},
+       {432, 88, 25, 17}, {8, 352, 689, 313}, {608, 672, 89, 25}},
+      // Gyro Z: row 19, column 3, a wide unit label.
+      {&obc::obca_profile(), {703, 701}, "Option1", 56, {472, 296, 129, 17}, {608, 296, 49, 19},
+       {664, 296, 33, 17}, {8, 352, 689, 313}, {608, 672, 89, 25}},
+      {&com_a::profile(), {702, 629}, "Option100", 9, {8, 56, 129, 17}, {144, 56, 49, 19},
+       {200, 56, 25, 17}, {8, 280, 689, 313}, {608, 600, 89, 25}},
+      {&com_b::profile(), {702, 558}, "Option10", 30, {240, 152, 129, 17}, {376, 152, 49, 19},
+       {432, 152, 25, 17}, {8, 208, 689, 313}, {608, 528, 89, 25}},
+  };
+  for (const Case& c : cases) {
+    Program p(*c.profile);
+    const std::string name(c.profile->program_name);
+    EXPECT_EQ(p.window.client()->size(), c.client) << name;
+    QRadioButton* option = p.window.option_buttons()[static_cast<std::size_t>(c.channel)];
+    EXPECT_EQ(option->objectName(), c.option_name);
+    EXPECT_EQ(option->property("index").toInt(), c.channel);
+    EXPECT_EQ(option->geometry(), c.option) << name;
+    EXPECT_EQ(p.window.value_boxes()[static_cast<std::size_t>(c.channel)]->geometry(), c.value)
+        << name;
+    EXPECT_EQ(p.window.unit_labels()[static_cast<std::size_t>(c.channel)]->geometry(), c.unit)
+        << name;
+    EXPECT_EQ(p.frame1()->geometry(), c.frame) << name;
+    EXPECT_EQ(p.window.scroll_bar()->geometry(), c.scroll) << name;
+  }
+}
+
+TEST(MainWindow, HiddenChannelsAreOutOfSight) {
+  Program p(com_a::profile());
+  const QRect client(QPoint(0, 0), p.window.client()->size());
+  for (int i : {23, 25}) {
+    EXPECT_FALSE(client.intersects(p.window.option_buttons()[i]->geometry())) << i;
+    EXPECT_FALSE(client.intersects(p.window.value_boxes()[i]->geometry())) << i;
+  }
+  EXPECT_TRUE(client.contains(p.window.value_boxes()[22]->geometry()));
+}
+
+TEST(MainWindow, LoadShowsTheFirstRecordWithTheInitialChannel) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  const std::string f = dir.write("pass.txt", obcb_units(5, 40));
+  p.open(InputKind::Text, QStringList{q(f)});
+  EXPECT_EQ(p.line("Text2")->text(), "#1 / 5");
+  EXPECT_EQ(p.line("Text4")->text(), q(f));
+  EXPECT_EQ(p.value(0), "40");
+  EXPECT_EQ(p.value(15), "-0.15");
+  EXPECT_EQ(p.label("Label3")->text(), "10:00:00");
+  EXPECT_EQ(p.label("Label5")->text(), "2000/00/00 00:00:00");
+  EXPECT_EQ(p.label("Label7")->text(), "OBC B Realtime");
+  EXPECT_EQ(p.frame1()->title(), "COM A HAM DC Offs (KHz)");
+  EXPECT_TRUE(p.window.option_buttons()[15]->isChecked());
+  EXPECT_EQ(p.box_color(15), ui::MainWindow::yellow_box());
+  EXPECT_EQ(p.box_color(0), ui::MainWindow::white_box());
+  EXPECT_EQ(p.window.scroll_bar()->maximum(), 5);
+  EXPECT_EQ(p.window.chart()->rows(), 5);
+  EXPECT_EQ(p.dialogs.filters_seen,
+            QStringList({"Text Files (*.txt)", "*.txt", "All Files (*.*)", "*.*"}));
+}
+
+TEST(MainWindow, RecordViewPerDisplayKind) {
+  TempDir dir;
+  {
+    Program p(com_b::profile());
+    Bytes a = frame(0x13, 0xA1, 61);
+    a[55] = 2;      // TX Disable: True/False
+    a[16] = 0x80;   // PA temperature 25.00
+    a[17] = 0x0C;
+    a[37] = 0xFF;   // Reset Count -1
+    a[38] = 0xFF;
+    p.open(InputKind::Text, QStringList{q(dir.write("b.txt", text_unit(a, "09:08:07")))});
+    EXPECT_EQ(p.value(25), "True");
+    EXPECT_EQ(p.value(26), "False");
+    EXPECT_EQ(p.value(5), "25.00");
+    EXPECT_EQ(p.value(15), "-1");
+    EXPECT_EQ(p.label("Label3")->text(), "09:08:07 UTC");
+    EXPECT_EQ(p.label("Label5"), nullptr);  // no OBC time field
+    EXPECT_EQ(p.frame1()->title(), "PA Temperature (C)");
+  }
+  {
+    Program p(com_a::profile());
+    Bytes a = frame(0x12, 0xA1, 100);
+    a[9] = 5;
+    p.open(InputKind::Text, QStringList{q(dir.write("a.txt", text_unit(a)))});
+    EXPECT_EQ(p.value(1), "00000101");
+    EXPECT_EQ(p.frame1()->title(), "VBatt TX Voltage (V)");
+  }
+}
+
+TEST(MainWindow, ClickingAChannelSelectsIt) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(3)))});
+  p.window.show();
+  QTest::mouseClick(p.window.option_buttons()[0], Qt::LeftButton, {}, QPoint(5, 8));
+  EXPECT_EQ(p.session.selected_channel(), 0);
+  EXPECT_EQ(p.frame1()->title(), "OBC A OnDuty Status");  // no unit: no brackets
+  EXPECT_EQ(p.box_color(0), ui::MainWindow::yellow_box());
+  int yellow = 0;
+  for (int i = 0; i < 62; ++i) yellow += p.box_color(i) == ui::MainWindow::yellow_box() ? 1 : 0;
+  EXPECT_EQ(yellow, 1);
+  EXPECT_FALSE(p.window.option_buttons()[15]->isChecked());
+  QTest::mouseClick(p.window.option_buttons()[44], Qt::LeftButton, {}, QPoint(5, 8));
+  EXPECT_EQ(p.frame1()->title(), "EPS B Bat Volt (mV)");
+}
+
+TEST(MainWindow, LoadWithoutRecords) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  p.open(InputKind::Text, QStringList{q(dir.write("a.txt", obcb_units(4, 70)))});
+  p.window.scroll_bar()->setValue(3);
+  p.open(InputKind::Text, QStringList{q(dir.write("b.txt", "no units\n"))});
+  EXPECT_EQ(p.line("Text2")->text(), "#1 / 0");
+  EXPECT_EQ(p.value(0), "70");  // slot 1 unchanged
+  EXPECT_EQ(p.window.scroll_bar()->value(), 1);
+  EXPECT_EQ(p.window.scroll_bar()->maximum(), 1);
+  EXPECT_TRUE(p.window.option_buttons()[15]->isChecked());
+  EXPECT_EQ(p.window.chart()->rows(), 0);
+}
+
+TEST(MainWindow, ScrollChangeByBarAndKeys) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(9, 10)))});
+  p.window.show();
+  QScrollBar* bar = p.window.scroll_bar();
+  bar->setValue(4);
+  EXPECT_EQ(p.line("Text2")->text(), "#4 / 9");
+  EXPECT_EQ(p.value(0), "13");
+  // Dragging the thumb changes the view only when it is released.
+  bar->setSliderDown(true);
+  bar->setSliderPosition(7);
+  EXPECT_EQ(p.value(0), "13");
+  bar->setSliderDown(false);
+  EXPECT_EQ(p.value(0), "16");
+  // The record keys work wherever the focus is.
+  QWidget* focus = p.window.value_boxes()[3];
+  focus->setFocus();
+  QTest::keyClick(focus, Qt::Key_End);
+  EXPECT_EQ(p.line("Text2")->text(), "#9 / 9");
+  QTest::keyClick(focus, Qt::Key_Home);
+  EXPECT_EQ(p.value(0), "10");
+  QTest::keyClick(focus, Qt::Key_Right);
+  QTest::keyClick(focus, Qt::Key_PageDown);
+  EXPECT_EQ(p.line("Text2")->text(), "#3 / 9");
+  QTest::keyClick(p.window.option_buttons()[15], Qt::Key_Left);
+  EXPECT_EQ(p.line("Text2")->text(), "#2 / 9");
+  bar->setValue(0);  // below the minimum: stays on record 1
+  EXPECT_EQ(bar->value(), 1);
+}
+
+TEST(MainWindow, OpenCommandWithSeveralFilesAndCancel) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  // Cancel at start: nothing is read, no message.
+  p.open(InputKind::Text, std::nullopt);
+  EXPECT_EQ(p.session.store().count(), 0);
+  EXPECT_EQ(p.line("Text2")->text(), "");
+  EXPECT_TRUE(p.dialogs.messages.empty());
+  // Three files, read in the dialog's order into one store.
+  const QStringList three = {q(dir.write("c.txt", obcb_units(1, 30))),
+                             q(dir.write("a.txt", obcb_units(2, 10))),
+                             q(dir.write("b.txt", obcb_units(3, 20)))};
+  p.open(InputKind::Text, three);
+  ASSERT_EQ(p.session.store().count(), 6);
+  EXPECT_EQ(p.session.store().value(1, 0), 30);
+  EXPECT_EQ(p.session.store().value(2, 0), 10);
+  EXPECT_EQ(p.session.store().value(6, 0), 22);
+  EXPECT_EQ(p.window.file_list().size(), 3u);
+  EXPECT_EQ(p.session.current_path(), three[2].toStdString());
+}
+
+TEST(MainWindow, CancelAfterAKissLoadReadsItAgainAsKiss) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  const Bytes a = frame(0xBB, 0xA1);
+  const std::string kss =
+      dir.write("p.kss", kiss_timestamp("2016-09-21 10:14:02") + kiss_frame(a) + kiss_frame(a));
+  p.open(InputKind::Kiss, QStringList{q(kss)});
+  EXPECT_EQ(p.dialogs.filters_seen,
+            QStringList({"KISS Files (*.kss)", "*.kss", "All Files (*.*)", "*.*"}));
+  ASSERT_EQ(p.session.store().count(), 2);
+  p.open(InputKind::Text, std::nullopt);
+  EXPECT_EQ(p.session.store().count(), 2);
+  EXPECT_EQ(p.line("Text2")->text(), "#1 / 2");
+  EXPECT_EQ(p.label("Label3")->text(), "2016-09-21 10:14:02");
+}
+
+TEST(MainWindow, TooLongSelection) {
+  TempDir dir;
+  Program p(com_a::profile());
+  p.open(InputKind::Text, QStringList{q(dir.write("a.txt", text_unit(frame(0x12, 0xA1, 100))))});
+  ASSERT_EQ(p.session.store().count(), 1);
+  QStringList many;
+  for (int i = 0; i < 200; ++i) many << q(dir.file("a_rather_long_file_name_" + std::to_string(i) + ".txt"));
+  p.open(InputKind::Text, many);
+  ASSERT_EQ(p.dialogs.messages.size(), 1u);
+  EXPECT_EQ(p.dialogs.messages[0].text, QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00e4hlt!"));
+  EXPECT_EQ(p.dialogs.messages[0].title, "Korvella2 Telemetry Decoder");
+  EXPECT_FALSE(p.dialogs.messages[0].icon);
+  EXPECT_EQ(p.session.store().count(), 0);  // the store stays emptied
+  EXPECT_EQ(p.window.file_list().size(), 1u);
+}
+
+TEST(MainWindow, SelectionTextLength) {
+  EXPECT_EQ(ui::selection_text_length({"/data/pass.txt"}), 14);
+  // "/data" NUL "a.txt" NUL "bb.txt"
+  EXPECT_EQ(ui::selection_text_length({"/data/a.txt", "/data/bb.txt"}), 5 + 1 + 5 + 1 + 6);
+  EXPECT_EQ(ui::selection_text_length({}), 0);
+}
+
+TEST(MainWindow, FileDeletedBeforeItsTurnEndsTheBatch) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  p.open(InputKind::Text, QStringList{q(dir.write("a.txt", obcb_units(2))), q(dir.file("gone.txt")),
+                                      q(dir.write("c.txt", obcb_units(3)))});
+  EXPECT_EQ(p.session.store().count(), 2);
+  EXPECT_EQ(p.line("Text4")->text(), q(dir.file("gone.txt")) + " could not be read");
+}
+
+TEST(MainWindow, NoNestedBatchWhileOneRuns) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  const QStringList files = {q(dir.write("a.txt", obcb_units(2))), q(dir.write("b.txt", obcb_units(2)))};
+  bool tried = false;
+  QTimer::singleShot(0, [&] {
+    tried = true;
+    EXPECT_TRUE(p.window.batch_running());
+    EXPECT_FALSE(p.action("MnuOpenTextFile")->isEnabled());
+    p.window.open_command(InputKind::Text);  // ignored while the batch runs
+  });
+  p.open(InputKind::Text, files);
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(p.dialogs.dialogs_opened, 1);
+  EXPECT_EQ(p.session.store().count(), 4);
+  EXPECT_TRUE(p.action("MnuOpenTextFile")->isEnabled());
+}
+
+TEST(MainWindow, ChartRowsLabelsAndSpacing) {
+  TempDir dir;
+  struct Case {
+    int rows;
+    int step;
+  };
+  const Case cases[] = {{100, 0}, {101, 2}, {125, 2}, {150, 3}, {175, 4}};
+  for (const Case& c : cases) {
+    Program p(obc::obcb_profile());
+    p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(c.rows)))});
+    EXPECT_EQ(p.window.chart()->rows(), c.rows);
+    EXPECT_EQ(p.window.chart()->label_step(), c.step) << c.rows;
+  }
+}
+
+TEST(MainWindow, BarLineToggleBeforeAnyLoad) {
+  Program p(obc::obcb_profile());
+  p.window.bar_box()->setChecked(false);
+  EXPECT_EQ(p.window.chart()->rows(), 0);
+  EXPECT_FALSE(p.window.chart()->bars());
+  p.window.bar_box()->setChecked(true);
+  EXPECT_TRUE(p.window.chart()->bars());
+  EXPECT_EQ(p.session.selected_channel(), 0);
+}
+
+TEST(MainWindow, ToggleKeepsTheChannelAndRows) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(12)))});
+  p.window.option_buttons()[0]->click();
+  p.window.bar_box()->click();
+  EXPECT_FALSE(p.window.chart()->bars());
+  EXPECT_EQ(p.window.chart()->rows(), 12);
+  EXPECT_EQ(p.session.selected_channel(), 0);
+  EXPECT_EQ(p.frame1()->title(), "OBC A OnDuty Status");
+}
+
+TEST(MainWindow, ExportsThroughTheMenu) {
+  TempDir dir;
+  Program p(com_b::profile());
+  p.action("WriteCSVFile")->trigger();
+  EXPECT_EQ(p.line("Text4")->text(), "no input file");
+  const std::string f = dir.write("pass.txt", text_unit(frame(0x13, 0xA1, 61)));
+  p.open(InputKind::Text, QStringList{q(f)});
+  p.action("WriteCSVFile")->trigger();
+  EXPECT_EQ(p.line("Text4")->text(), q(dir.file("pass.csv")) + " has been written");
+  p.action("WriteTLMFile")->trigger();
+  EXPECT_EQ(p.line("Text4")->text(), q(dir.file("pass.tlm")) + " has been written");
+  const std::string csv = read_file(dir.file("pass.csv"));
+  EXPECT_EQ(csv.substr(0, 36), "False;False;False;False;False;True;F");
+  const std::string tlm = read_file(dir.file("pass.tlm"));
+  EXPECT_EQ(tlm.substr(0, 70), "Korvella-2 COM B (FSK Transceiver) Telemetry - Channel Listing (QX4ZT)");
+}
+
+TEST(MainWindow, InfoOpensOneNonModalAboutBox) {
+  Program p(com_a::profile());
+  p.window.show();
+  p.action("MnuInfo")->trigger();
+  ui::AboutBox* box = p.window.about_box();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_FALSE(box->isModal());
+  p.action("MnuInfo")->trigger();
+  EXPECT_EQ(p.window.about_box(), box);
+  box->close();
+  p.action("MnuInfo")->trigger();
+  EXPECT_TRUE(p.window.about_box()->isVisible());
+}
+
+TEST(MainWindow, RangeMessageGoesToAMessageBox) {
+  Program p(obc::obcb_profile());
+  const std::vector<std::uint8_t> a = {0, 1, 2};
+  le_integer(a, 2, 1, true);
+  ASSERT_EQ(p.dialogs.messages.size(), 1u);
+  EXPECT_EQ(p.dialogs.messages[0].title, "Korvella2 Telemetry Decoder");
+  EXPECT_EQ(p.dialogs.messages[0].text, "Start record can not be greater then End record...!");
+  EXPECT_TRUE(p.dialogs.messages[0].icon);
+}
+
+}  // namespace
+}  // namespace k2

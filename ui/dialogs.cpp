@@ -1,0 +1,37 @@
+#include "ui/dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace k2::ui {
+
+std::optional<QStringList> DesktopDialogs::open_files(QWidget* parent, const QStringList& filters) {
+  QStringList filter_texts;
+  for (qsizetype i = 0; i + 1 < filters.size(); i += 2) {
+    filter_texts << filters[i];  // "Text Files (*.txt)" carries its pattern
+  }
+  const QStringList files =
+      QFileDialog::getOpenFileNames(parent, QString(), QString(), filter_texts.join(";;"));
+  if (files.isEmpty()) return std::nullopt;
+  return files;
+}
+
+void DesktopDialogs::message(QWidget* parent, const QString& title, const QString& text,
+                             bool information_icon) {
+  QMessageBox box(information_icon ? QMessageBox::Information : QMessageBox::NoIcon, title, text,
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
+qsizetype selection_text_length(const QStringList& paths) {
+  if (paths.isEmpty()) return 0;
+  if (paths.size() == 1) return QDir::toNativeSeparators(paths.front()).size();
+  const QString folder = QDir::toNativeSeparators(QFileInfo(paths.front()).absolutePath());
+  qsizetype n = folder.size();
+  for (const QString& p : paths) n += 1 + QFileInfo(p).fileName().size();  // NUL + name
+  return n;
+}
+
+}  // namespace k2::ui

@@ -1,0 +1,37 @@
+// The file dialog and the message boxes of the main window, behind an
+// interface so that tests can answer them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace k2::ui {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The files chosen, in the dialog's order, or nothing when cancelled.
+  // `filters` are pairs of description and pattern, the first in force.
+  virtual std::optional<QStringList> open_files(QWidget* parent, const QStringList& filters) = 0;
+  // A modal message box with an OK button.
+  virtual void message(QWidget* parent, const QString& title, const QString& text,
+                       bool information_icon) = 0;
+};
+
+// The real dialogs of the desktop.
+class DesktopDialogs : public Dialogs {
+ public:
+  std::optional<QStringList> open_files(QWidget* parent, const QStringList& filters) override;
+  void message(QWidget* parent, const QString& title, const QString& text,
+               bool information_icon) override;
+};
+
+// The length of the text in which the dialog hands over a selection: a single
+// path for one file, otherwise the folder, NUL, and the names separated by NUL.
+qsizetype selection_text_length(const QStringList& paths);
+inline constexpr qsizetype kSelectionTextLimit = 2048;
+
+}  // namespace k2::ui

@@ -1,0 +1,200 @@
+#include "ui/trend_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace k2::ui {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+const QColor kSeriesColour(0, 0, 128);
+constexpr double kBarWidth = 0.8;         // in rows
+constexpr double kValueMargin = 0.05;     // of the value span, above and below
+constexpr int kRowTickCount = 10;         // wished-for labels up to 100 rows
+constexpr double kRowLabelRotation = -90; // read from bottom to top
+constexpr int kRowLabelPixelSize = 10;    // 60+ labels side by side in 673 px
+
+QString label_of(const QStringList& labels, int row) {
+  return row >= 1 && row <= labels.size() ? labels.at(row - 1) : QString();
+}
+
+}  // namespace
+
+int label_step_for(int rows) {
+  if (rows <= 100) return 0;
+  const int whole = rows / 50;
+  const int rest = rows % 50;
+  if (rest > 25) return whole + 1;
+  if (rest == 25) return whole % 2 == 0 ? whole : whole + 1;
+  return whole;
+}
+
+double twips_to_pen_px(int twips) {
+  return twips < kTwipsPerPixel ? 0.0 : static_cast<double>(twips) / kTwipsPerPixel;
+}
+
+// ---------------------------------------------------------------------------
+
+RowTicker::RowTicker(QStringList labels) : labels_(std::move(labels)) {
+  setTickCount(kRowTickCount);
+  setTickOrigin(1);  // ticks on row 1, 1 + step, ...
+}
+
+double RowTicker::getTickStep(const QCPRange& range) {
+  // The readable step may be 0.5 or 2.5 rows; rows come whole.
+  return std::max(1.0, std::ceil(QCPAxisTicker::getTickStep(range)));
+}
+
+int RowTicker::getSubTickCount(double /*tickStep*/) { return 0; }
+
+QString RowTicker::getTickLabel(double tick, const QLocale& /*locale*/, QChar /*formatChar*/,
+                                int /*precision*/) {
+  const double row = std::round(tick);
+  if (row != tick || row < 1 || row > labels_.size()) return QString();
+  return labels_.at(static_cast<int>(row) - 1);
+}
+
+// ---------------------------------------------------------------------------
+
+TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent) {
+  setToolTip(QStringLiteral("graphical value"));
+  setBackground(Qt::white);
+  setAutoAddPlottableToLegend(false);
+  legend->setVisible(false);
+  setInteractions(QCP::iNone);
+  // The line is drawn as one polyline; joins matter little at 2 px and a
+  // 10000-point line takes a few milliseconds instead of a hundred and more.
+  setPlottingHint(QCP::phFastPolylines, true);
+
+  xAxis->setSubTicks(false);
+  xAxis->setTickLabelRotation(kRowLabelRotation);
+  QFont rowFont = xAxis->tickLabelFont();
+  rowFont.setPixelSize(kRowLabelPixelSize);
+  xAxis->setTickLabelFont(rowFont);
+
+  plot({}, {}, true);
+}
+
+void TrendChart::plot(const std::vector<double>& values, const QStringList& labels, bool bars) {
+  clearPlottables();
+  rows_ = static_cast<int>(std::min<std::size_t>(values.size(), std::numeric_limits<int>::max()));
+  bars_ = bars;
+  label_step_ = label_step_for(rows_);
+  labels_ = labels;
+
+  if (bars) {
+    auto* series = new QCPBars(xAxis, yAxis);
+    series->setWidthType(QCPBars::wtPlotCoords);
+    series->setWidth(kBarWidth);
+    series->setPen(QPen(kSeriesColour, twips_to_pen_px(kBarPenTwips)));
+    series->setBrush(kSeriesColour);
+    // Thousands of bars narrower than a pixel: smoothing their edges costs
+    // twice the drawing time and shows nothing.
+    series->setAntialiased(false);
+    series->setAntialiasedFill(false);
+    QVector<QCPBarsData> data(rows_);
+    for (int i = 0; i < rows_; ++i) {
+      data[i].key = i + 1;
+      data[i].value = values[static_cast<std::size_t>(i)];
+    }
+    series->data()->set(data, true);
+  } else {
+    QCPGraph* series = addGraph(xAxis, yAxis);
+    series->setLineStyle(QCPGraph::lsLine);
+    series->setPen(QPen(kSeriesColour, twips_to_pen_px(kLinePenTwips)));
+    QVector<QCPGraphData> data(rows_);
+    for (int i = 0; i < rows_; ++i) {
+      data[i].key = i + 1;
+      data[i].value = values[static_cast<std::size_t>(i)];
+    }
+    series->data()->set(data, true);
+  }
+
+  if (label_step_ == 0) {
+    xAxis->setTicker(QSharedPointer<RowTicker>::create(labels));
+  } else {
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    ticker->setSubTickCount(0);
+    QMap<double, QString>& ticks = ticker->ticks();
+    for (int row = 1; row <= rows_; row += label_step_) {
+      ticks.insert(row, label_of(labels, row));
+    }
+    xAxis->setTicker(ticker);
+  }
+  xAxis->setRange(0.5, std::max(rows_, 1) + 0.5);
+  setValueRange(values, bars);
+
+  replot(rpImmediateRefresh);
+  emit redrawn();
+}
+
+void TrendChart::setValueRange(const std::vector<double>& values, bool bars) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const double v : values) {
+    if (!std::isfinite(v)) continue;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (bars) {  // bars grow from 0, which stays in sight
+    low = std::min(low, 0.0);
+    high = std::max(high, 0.0);
+  }
+  if (low > high) {  // no finite value at all
+    yAxis->setRange(0, 1);
+    return;
+  }
+  const double span = high - low;
+  const double pad = span > 0 ? span * kValueMargin : std::max(std::abs(high) * 0.1, 1.0);
+  double lower = low - pad;
+  double upper = high + pad;
+  if (bars && low == 0) lower = 0;  // no gap under bars standing on the axis
+  if (bars && high == 0 && low < 0) upper = 0;
+  yAxis->setRange(lower, upper);
+}
+
+double TrendChart::valueOfRow(int row) const {
+  if (row < 1 || row > rows_ || plottableCount() == 0) return 0;
+  QCPAbstractPlottable* series = customPlot()->plottable(0);
+  if (auto* b = qobject_cast<QCPBars*>(series)) return b->data()->at(row - 1)->value;
+  if (auto* g = qobject_cast<QCPGraph*>(series)) return g->data()->at(row - 1)->value;
+  return 0;
+}
+
+int TrendChart::rowAt(const QPoint& pos) const {
+  if (rows_ == 0 || !axisRect()->rect().contains(pos)) return 0;
+  const double key = xAxis->pixelToCoord(pos.x());
+  if (!(key >= 0.5 && key < rows_ + 0.5)) return 0;
+  return std::clamp(static_cast<int>(std::lround(key)), 1, rows_);
+}
+
+QString TrendChart::toolTipAt(const QPoint& pos) const {
+  const int row = rowAt(pos);
+  if (row == 0) return toolTip();
+  return label_of(labels_, row) + QStringLiteral(": ") + QString::number(valueOfRow(row), 'g', 12);
+}
+
+bool TrendChart::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const int row = rowAt(help->pos());
+    if (row != 0) {
+      // The tip stays while the mouse is over this row's slot.
+      const int left = static_cast<int>(std::floor(xAxis->coordToPixel(row - 0.5)));
+      const int right = static_cast<int>(std::ceil(xAxis->coordToPixel(row + 0.5)));
+      const QRect inner = axisRect()->rect();
+      const QRect slot(left, inner.top(), std::max(1, right - left), inner.height());
+      QToolTip::showText(help->globalPos(), toolTipAt(help->pos()), this, slot);
+      return true;
+    }
+  }
+  return QCustomPlot::event(e);
+}
+
+}  // namespace k2::ui
