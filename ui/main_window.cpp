@@ -1,8 +1,12 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -72,6 +76,23 @@ QLineEdit* make_plain_line(QWidget* parent, const char* name, const QRect& r) {
   p.setColor(QPalette::Text, kStatusGrey);
   e->setPalette(p);
   return e;
+}
+
+// One font for a set of texts that must each fit `width` pixels: the
+// default user-interface font at `points`, condensed where the family allows
+// it, and only then smaller.
+QFont fitting_font(const QStringList& texts, int width, double points) {
+  QFont f = QApplication::font();
+  f.setPointSizeF(points);
+  auto widest = [&](const QFont& font) {
+    const QFontMetrics m(font);
+    int w = 0;
+    for (const QString& t : texts) w = std::max(w, m.horizontalAdvance(t));
+    return w;
+  };
+  for (int stretch = 100; stretch >= 85 && widest(f) > width; stretch -= 5) f.setStretch(stretch);
+  while (widest(f) > width && f.pointSizeF() > 6.5) f.setPointSizeF(f.pointSizeF() - 0.25);
+  return f;
 }
 
 QStringList filters_for(InputKind kind) {
@@ -196,6 +217,7 @@ void MainWindow::build_client() {
     unit->setGeometry(px_rect(x + kUnitDx, y, ch.wide_unit ? kWideUnitW : kUnitW, kUnitH));
     units_.push_back(unit);
   }
+  fit_grid_fonts();
   connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
     if (checked && !updating_) session_.select_channel(id);
   });
@@ -217,15 +239,15 @@ void MainWindow::build_client() {
   frame_ = new QGroupBox(client_);
   frame_->setObjectName("Frame1");
   frame_->setGeometry(px_rect(g.chart_frame));
-  frame_->setFont(font_of(LabelLook{9.75, true, {}}));
-  chart_ = new TrendChart(frame_);
+  chart_ = new TrendChart(frame_);  // before the frame's bold font, which it would copy
   chart_->setObjectName("Chart");
-  chart_->setFont(QApplication::font());
   chart_->setGeometry(px_rect(120, 240, 10095, 4335));
   bar_box_ = new QCheckBox("B", frame_);
   bar_box_->setObjectName("Check1");
-  bar_box_->setFont(QApplication::font());
   bar_box_->setGeometry(px_rect(9840, 4320, 375, 255));
+  bar_box_->setStyleSheet("QCheckBox { spacing: 2px; }");
+  bar_box_->setFont(QApplication::font());
+  frame_->setFont(font_of(LabelLook{9.75, true, {}}));
   bar_box_->setChecked(true);
   connect(bar_box_, &QCheckBox::toggled, this,
           [this] { chart_changed(session_.selected_channel()); });
@@ -248,6 +270,28 @@ void MainWindow::build_client() {
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int v) {
     if (!updating_) session_.scroll_to(v);
   });
+}
+
+void MainWindow::fit_grid_fonts() {
+  // The grid's sizes are fixed; its captions, values and units get a font in
+  // which they fit (the widest value the boxes usually show is "-125.00").
+  QStringList captions, units;
+  for (const ChannelDef& ch : profile_.channels) {
+    captions << latin1(ch.caption);
+    if (!ch.wide_unit) units << latin1(ch.unit);
+  }
+  const QStyle* st = style();
+  const int indicator = st->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                        st->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 2;
+  const QFont caption_font = fitting_font(captions, px(kOptionW) - indicator, 8.25);
+  const QFont value_font = fitting_font({"-125.00", "00000101"}, px(kValueW) - 5, 8.25);
+  const QFont unit_font = fitting_font(units, px(kUnitW), 8.25);
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    options_[i]->setFont(caption_font);
+    values_[i]->setFont(value_font);
+    values_[i]->setTextMargins(1, 0, 1, 0);
+    units_[i]->setFont(unit_font);
+  }
 }
 
 void MainWindow::apply_profile() {
@@ -430,9 +474,26 @@ void MainWindow::value_texts_changed() {
     const QString t = latin1(texts[i]);
     if (values_[i]->text() != t) values_[i]->setText(t);
   }
-  rx_field_->setText(latin1(session_.rx_time_text()));
+  set_time_text(rx_field_, px_rect(profile_.geometry.rx_field),
+                px_rect(profile_.geometry.rx_caption), latin1(session_.rx_time_text()));
   if (obc_field_) obc_field_->setText(latin1(session_.obc_time_text()));
   kind_label_->setText(latin1(session_.kind_label_text()));
+}
+
+// A time that is wider than its field (a KISS capture's 19-character time)
+// takes the free space up to its caption, right-aligned, instead of being cut.
+void MainWindow::set_time_text(QLabel* field, const QRect& box, const QRect& caption,
+                               const QString& text) {
+  const int needed = QFontMetrics(field->font()).horizontalAdvance(text) + 2;
+  if (needed <= box.width()) {
+    field->setGeometry(box);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  } else {
+    const int left = std::max(caption.right() + 4, box.right() + 1 - needed);
+    field->setGeometry(QRect(QPoint(left, box.top()), box.bottomRight()));
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  field->setText(text);
 }
 
 void MainWindow::selection_changed() {

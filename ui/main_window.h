@@ -79,6 +79,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   void build_menus();
   void build_client();
   void apply_profile();
+  void fit_grid_fonts();
+  void set_time_text(QLabel* field, const QRect& box, const QRect& caption, const QString& text);
   void set_box_color(QLineEdit* box, const QColor& c);
   void exit_program();
   void load(const std::vector<BatchEntry>& entries);
