@@ -396,10 +396,16 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void MainWindow::dropEvent(QDropEvent* e) {
-  QStringList paths;
-  for (const QUrl& u : e->mimeData()->urls()) paths << u.toLocalFile();
   e->acceptProposedAction();
-  open_paths(paths);
+  drop_urls(e->mimeData()->urls());
+}
+
+void MainWindow::drop_urls(const QList<QUrl>& urls) {
+  QStringList paths;
+  for (const QUrl& u : urls) {
+    if (u.isLocalFile()) paths << u.toLocalFile();
+  }
+  if (!paths.isEmpty()) open_paths(paths);
 }
 
 bool MainWindow::record_key(int key, QObject* target) {

@@ -4,7 +4,9 @@
 // and turns menu commands, clicks and scroll changes into calls on it.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 #include <vector>
 
 #include "core/session.h"
@@ -42,6 +44,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   // does after its dialog.
   void load_entries(const std::vector<BatchEntry>& entries);
   bool batch_running() const { return batch_running_; }
+  // Files dropped on the window load as files named on the command line do.
+  void drop_urls(const QList<QUrl>& urls);
 
   Session& session() { return session_; }
   TrendChart* chart() const { return chart_; }

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QUrl>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -374,6 +375,32 @@ TEST(MainWindow, NoNestedBatchWhileOneRuns) {
   EXPECT_EQ(p.dialogs.dialogs_opened, 1);
   EXPECT_EQ(p.session.store().count(), 4);
   EXPECT_TRUE(p.action("MnuOpenTextFile")->isEnabled());
+}
+
+TEST(MainWindow, ExitDuringABatchStopsItCleanly) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  const QStringList files = {q(dir.write("a.txt", obcb_units(2))), q(dir.write("b.txt", obcb_units(3))),
+                             q(dir.write("c.txt", obcb_units(4)))};
+  // Exit is chosen as the second file is taken up.
+  QObject::connect(p.line("Text4"), &QLineEdit::textChanged, [&](const QString& t) {
+    if (t == files[1]) p.action("MenuFileExit")->trigger();
+  });
+  p.open(InputKind::Text, files);
+  EXPECT_EQ(p.session.store().count(), 2);  // the files after the exit are not read
+  EXPECT_FALSE(p.window.batch_running());
+}
+
+TEST(MainWindow, DroppedFilesLoadAsOneBatch) {
+  TempDir dir;
+  Program p(obc::obcb_profile());
+  const Bytes a = frame(0xBB, 0xA1);
+  const std::string kss = dir.write("p.kss", kiss_frame(a) + kiss_frame(a) + kiss_frame(a));
+  const std::string txt = dir.write("p.txt", obcb_units(2));
+  p.window.drop_urls({QUrl::fromLocalFile(q(txt)), QUrl::fromLocalFile(q(kss)),
+                      QUrl("https://example.org/x.txt")});
+  EXPECT_EQ(p.session.store().count(), 5);  // each file with the reader its name picks
+  EXPECT_EQ(p.session.current_path(), kss);
 }
 
 TEST(MainWindow, ChartRowsLabelsAndSpacing) {
