@@ -61,7 +61,10 @@ void Session::set_status(std::string text) {
 }
 
 void Session::set_counter() {
-  counter_ = "#" + std::to_string(scroll_pos_) + " / " + std::to_string(store_.count());
+  counter_.assign(1, '#');
+  counter_ += std::to_string(scroll_pos_);
+  counter_ += " / ";
+  counter_ += std::to_string(store_.count());
   sink_->counter_changed();
 }
 
