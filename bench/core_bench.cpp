@@ -33,32 +33,25 @@ const std::string& pass_file(const std::string& format) {
   return data;
 }
 
-void BM_TextReader(benchmark::State& state) {
-  const std::string& data = pass_file("text");
+// One reader on the whole file, decoding included.
+void run_reader(benchmark::State& state, void (*parse)(k2::Session&, std::string_view),
+                const char* format) {
+  const std::string& data = pass_file(format);
   k2::Session s(k2::obc::obcb_profile());
   for (auto _ : state) {
     s.reset();
-    k2::parse_debug_print(s, data);
+    parse(s, data);
     benchmark::DoNotOptimize(s.store().count());
   }
   state.counters["records"] = s.store().count();
   state.counters["file_bytes"] = static_cast<double>(data.size());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
+
+void BM_TextReader(benchmark::State& state) { run_reader(state, k2::parse_debug_print, "text"); }
 BENCHMARK(BM_TextReader)->Unit(benchmark::kMillisecond);
 
-void BM_KissReader(benchmark::State& state) {
-  const std::string& data = pass_file("kiss");
-  k2::Session s(k2::obc::obcb_profile());
-  for (auto _ : state) {
-    s.reset();
-    k2::parse_kiss(s, data);
-    benchmark::DoNotOptimize(s.store().count());
-  }
-  state.counters["records"] = s.store().count();
-  state.counters["file_bytes"] = static_cast<double>(data.size());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-}
+void BM_KissReader(benchmark::State& state) { run_reader(state, k2::parse_kiss, "kiss"); }
 BENCHMARK(BM_KissReader)->Unit(benchmark::kMillisecond);
 
 void BM_CsvExport(benchmark::State& state) {

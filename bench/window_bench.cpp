@@ -53,13 +53,21 @@ void BM_LoadUntilChartDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadUntilChartDrawn)->Unit(benchmark::kMillisecond);
 
-void BM_SelectChannel(benchmark::State& state) {
-  k2::Session session(k2::obc::obcb_profile());
+// A shown window with the pass loaded and painted.
+struct LoadedWindow {
+  LoadedWindow() : session(k2::obc::obcb_profile()), window(session, dialogs) {
+    window.show();
+    window.load_entries({{pass_path(), k2::InputKind::Kiss}});
+    paint(window);
+  }
+  k2::Session session;
   NoDialogs dialogs;
-  k2::ui::MainWindow w(session, dialogs);
-  w.show();
-  w.load_entries({{pass_path(), k2::InputKind::Kiss}});
-  paint(w);
+  k2::ui::MainWindow window;
+};
+
+void BM_SelectChannel(benchmark::State& state) {
+  LoadedWindow loaded;
+  k2::ui::MainWindow& w = loaded.window;
   const bool bars = state.range(0) != 0;
   w.bar_box()->setChecked(bars);
   int channel = 0;
@@ -72,13 +80,8 @@ void BM_SelectChannel(benchmark::State& state) {
 BENCHMARK(BM_SelectChannel)->Arg(1)->Arg(0)->ArgName("bars")->Unit(benchmark::kMillisecond);
 
 void BM_ScrollStep(benchmark::State& state) {
-  k2::Session session(k2::obc::obcb_profile());
-  NoDialogs dialogs;
-  k2::ui::MainWindow w(session, dialogs);
-  w.show();
-  w.load_entries({{pass_path(), k2::InputKind::Kiss}});
-  paint(w);
-  QScrollBar* bar = w.scroll_bar();
+  LoadedWindow loaded;
+  QScrollBar* bar = loaded.window.scroll_bar();
   for (auto _ : state) {
     bar->triggerAction(bar->value() < bar->maximum() ? QAbstractSlider::SliderSingleStepAdd
                                                      : QAbstractSlider::SliderToMinimum);

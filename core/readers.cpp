@@ -361,8 +361,12 @@ void KissReader::feed(std::string_view bytes) {
         while (p != end) {
           if (!pending_escape_ && *p != kFend && *p != kFesc) {
             // A run of plain bytes goes to the buffer in one piece.
-            const std::uint8_t* q = p;
-            while (q != end && *q != kFend && *q != kFesc) ++q;
+            const auto* fend = static_cast<const std::uint8_t*>(
+                std::memchr(p, kFend, static_cast<std::size_t>(end - p)));
+            if (!fend) fend = end;
+            const auto* fesc = static_cast<const std::uint8_t*>(
+                std::memchr(p, kFesc, static_cast<std::size_t>(fend - p)));
+            const std::uint8_t* q = fesc ? fesc : fend;
             put_run(p, q);
             p = q;
             continue;

@@ -1,6 +1,8 @@
 #include "core/session.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/fields.h"
 #include "core/numtext.h"
@@ -32,8 +34,17 @@ void Session::take_unit() {
   if (is_own_kind(profile_, buffer_)) store_frame();
 }
 
+namespace {
+// "HH " for every byte value, padded to four characters for whole-word copies.
+constexpr std::array<std::array<char, 4>, 256> kHexBlank = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 4>, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = {kDigits[b >> 4], kDigits[b & 15], ' ', ' '};
+  return t;
+}();
+}  // namespace
+
 void Session::append_frame_dump(int first, int last) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   last = std::min(last, FrameBuffer::kSize - 1);
   if (frame_dump_.size() > kFrameDumpLimit) {
     std::size_t cut = frame_dump_.find('\n', frame_dump_.size() / 2);
@@ -45,14 +56,13 @@ void Session::append_frame_dump(int first, int last) {
   const std::size_t at = frame_dump_.size();
   frame_dump_.resize(at + 3 * n + 2);
   char* p = frame_dump_.data() + at;
-  for (int i = first; i <= last; ++i) {
-    const std::uint8_t b = buffer_.bytes[static_cast<std::size_t>(i)];
-    *p++ = kDigits[b >> 4];
-    *p++ = kDigits[b & 15];
-    *p++ = ' ';
+  // Each byte writes four characters and moves on by three; the line end
+  // written last covers the spare one.
+  for (int i = first; i <= last; ++i, p += 3) {
+    std::memcpy(p, kHexBlank[buffer_.bytes[static_cast<std::size_t>(i)]].data(), 4);
   }
-  *p++ = '\r';
-  *p = '\n';
+  p[0] = '\r';
+  p[1] = '\n';
 }
 
 void Session::set_status(std::string text) {

@@ -38,65 +38,55 @@ namespace {
 
 // Reads a channel's raw field. Equal to the le_integer-based extractors of
 // fields.h (all results are exact integers), without the byte copy.
-inline std::uint32_t le_bytes(const std::uint8_t* b, int width) {
-  std::uint32_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = (v << 8) | b[i];
-  return v;
+// Width and signedness of each extraction, as a shift that keeps the field's
+// bytes of a 32-bit little-endian word.
+struct FieldShape {
+  std::uint8_t shift;  // 32 - 8 * width
+  bool is_signed;
+};
+constexpr FieldShape kShapes[] = {
+    {32, false},  // None (never read)
+    {24, false},  // Byte
+    {16, false},  // U16LE
+    {16, true},   // S16LE
+    {0, false},   // U32LE
+    {0, true},    // S32LE
+};
+
+inline double field_value(const std::uint8_t* b, Extract kind) {
+  const std::uint32_t w = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                          (static_cast<std::uint32_t>(b[2]) << 16) |
+                          (static_cast<std::uint32_t>(b[3]) << 24);
+  const FieldShape shape = kShapes[static_cast<int>(kind)];
+  if (shape.shift == 32) return 0.0;
+  const std::uint32_t top = w << shape.shift;
+  if (shape.is_signed) return static_cast<double>(static_cast<std::int32_t>(top) >> shape.shift);
+  return static_cast<double>(top >> shape.shift);
 }
 
-inline int field_width(Extract kind) {
-  switch (kind) {
-    case Extract::Byte:
-      return 1;
-    case Extract::U16LE:
-    case Extract::S16LE:
-      return 2;
-    case Extract::U32LE:
-    case Extract::S32LE:
-      return 4;
-    case Extract::None:
-      break;
-  }
-  return 0;
-}
-
+// Reads a channel's raw field. Equal to the le_integer-based extractors of
+// fields.h (all results are exact integers), without the byte copy.
 inline double raw_field(const FrameBuffer& fb, Extract kind, int offset) {
-  const int width = field_width(kind);
+  if (offset >= 0 && offset <= FrameBuffer::kSize - 4) {
+    return field_value(fb.bytes.data() + offset, kind);
+  }
+  // Near or beyond the buffer's end: the bytes outside read 0.
   std::uint8_t tmp[4] = {0, 0, 0, 0};
-  const std::uint8_t* b;
-  if (offset >= 0 && offset + width <= FrameBuffer::kSize) {
-    b = fb.bytes.data() + offset;
-  } else {  // only partly inside the buffer: the bytes outside read 0
-    for (int i = 0; i < width; ++i) {
-      const int o = offset + i;
-      if (o >= 0 && o < FrameBuffer::kSize) tmp[i] = fb.bytes[static_cast<std::size_t>(o)];
-    }
-    b = tmp;
+  const int width = (32 - kShapes[static_cast<int>(kind)].shift) / 8;
+  for (int i = 0; i < width; ++i) {
+    const int o = offset + i;
+    if (o >= 0 && o < FrameBuffer::kSize) tmp[i] = fb.bytes[static_cast<std::size_t>(o)];
   }
-  switch (kind) {
-    case Extract::Byte:
-      return b[0];
-    case Extract::U16LE:
-      return le_bytes(b, 2);
-    case Extract::S16LE:
-      return static_cast<std::int16_t>(static_cast<std::uint16_t>(le_bytes(b, 2)));
-    case Extract::U32LE:
-      return le_bytes(b, 4);
-    case Extract::S32LE:
-      return static_cast<std::int32_t>(le_bytes(b, 4));
-    case Extract::None:
-      break;
-  }
-  return 0.0;
+  return field_value(tmp, kind);
 }
 
 }  // namespace
 
-std::string obc_time_text(const FrameBuffer& fb, int offset) {
+namespace {
+// Writes the OBC time into `buf` (at least 25 characters) and returns its end.
+char* put_obc_time(const FrameBuffer& fb, int offset, char* p) {
   // "20" yy "/" mm "/" dd " " hh ":" mm ":" ss, each byte by two_digits.
   static constexpr char kSeparators[] = "// ::";
-  char buf[32];
-  char* p = buf;
   *p++ = '2';
   *p++ = '0';
   for (int i = 0; i < 6; ++i) {
@@ -106,13 +96,22 @@ std::string obc_time_text(const FrameBuffer& fb, int offset) {
     *p++ = static_cast<char>('0' + (b / 10) % 10);
     *p++ = static_cast<char>('0' + b % 10);
   }
-  return std::string(buf, p);
+  return p;
+}
+}  // namespace
+
+std::string obc_time_text(const FrameBuffer& fb, int offset) {
+  char buf[32];
+  return std::string(buf, put_obc_time(fb, offset, buf));
 }
 
 void decode(const TelemetryProfile& profile, const FrameBuffer& fb, RecordStore& store, int n) {
   if (profile.shows_obc_time) {
     const int off = profile.obc_time_offset;
-    if (off >= 0 && off + 6 <= FrameBuffer::kSize) store.set_obc_time(n, obc_time_text(fb, off));
+    if (off >= 0 && off + 6 <= FrameBuffer::kSize) {
+      char buf[32];
+      store.set_obc_time(n, std::string_view(buf, static_cast<std::size_t>(put_obc_time(fb, off, buf) - buf)));
+    }
   }
   double* values = store.mutable_values(n);
   const int count = profile.channel_count();
