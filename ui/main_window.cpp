@@ -18,10 +18,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "core/fields.h"
@@ -257,6 +259,7 @@ void MainWindow::build_client() {
   screenshot_ = new QPushButton("S", client_);
   screenshot_->setObjectName("Command1");
   screenshot_->setGeometry(px_rect(120, y, 495, 315));
+  connect(screenshot_, &QPushButton::clicked, this, &MainWindow::take_screenshot);
   status_ = make_plain_line(client_, "Text4", px_rect(720, y, 7335, 285));
   counter_ = make_plain_line(client_, "Text2", px_rect(8280, y, 735, 285));
   counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -376,6 +379,49 @@ void MainWindow::show_about() {
   about_->activateWindow();
 }
 
+void MainWindow::apply_settings(const Settings& settings) {
+  settings_ = settings;
+  screenshot_->setVisible(settings_.screenshot);
+}
+
+QString MainWindow::converter_program() const {
+  if (!converter_.isEmpty()) return converter_;
+  const QString beside = QCoreApplication::applicationDirPath() + "/nconvert";
+  const QFileInfo info(beside);
+  if (info.isFile() && info.isExecutable()) return beside;
+  return QStandardPaths::findExecutable("nconvert");
+}
+
+void MainWindow::take_screenshot() {
+  const std::string bitmap = screenshot_name(session_.current_path(), settings_.image_path);
+  if (bitmap.empty()) {
+    session_.set_status("no input file");
+    return;
+  }
+  // The capture shows the window's content without the two controls.
+  bar_box_->hide();
+  screenshot_->hide();
+  QCoreApplication::processEvents();
+  const QImage image = client_->grab().toImage();
+  const bool saved = image.save(QString::fromLocal8Bit(bitmap.c_str()), "BMP");
+  bar_box_->show();
+  screenshot_->setVisible(settings_.screenshot);
+  if (!saved) {
+    session_.set_status(bitmap + " could not be saved");
+    return;
+  }
+  session_.set_status(bitmap + " saved");
+  // An argument list, never a shell: a path with blanks stays one argument.
+  const QStringList args = {"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
+                            "-quiet", "-D", QString::fromLocal8Bit(bitmap.c_str())};
+  const QString program = converter_program();
+  if (program.isEmpty() || !QProcess::startDetached(program, args)) {
+    dialogs_.message(this, "Error", "nconvert.exe not found", true);
+    return;
+  }
+  session_.set_status(png_name(bitmap) + " converted and saved");
+}
+
 void MainWindow::exit_program() {
   exit_requested_ = true;
   if (!batch_running_) QCoreApplication::quit();
@@ -463,7 +509,10 @@ bool MainWindow::process_events() {
   return !exit_requested_;
 }
 
-void MainWindow::status_changed() { status_->setText(latin1(session_.status_text())); }
+// The status line shows paths, which are in the system's 8-bit encoding.
+void MainWindow::status_changed() {
+  status_->setText(QString::fromLocal8Bit(session_.status_text().c_str()));
+}
 
 void MainWindow::counter_changed() { counter_->setText(latin1(session_.counter_text())); }
 

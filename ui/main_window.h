@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/session.h"
+#include "core/settings.h"
 
 class QAction;
 class QButtonGroup;
@@ -58,6 +59,15 @@ class MainWindow : public QMainWindow, private ViewSink {
   const std::vector<QLabel*>& unit_labels() const { return units_; }
   const std::vector<BatchEntry>& file_list() const { return file_list_; }
   void show_about();
+  // The settings read at start-up: the "S" button and the screenshot folder.
+  void apply_settings(const Settings& settings);
+  const Settings& settings() const { return settings_; }
+  // The "S" button: saves the client area as a bitmap and hands it to the
+  // converter.
+  void take_screenshot();
+  // Where the converter is started from; empty: beside the program, then PATH.
+  void set_converter(const QString& program) { converter_ = program; }
+  QString converter_program() const;
   AboutBox* about_box() const { return about_; }
 
   static QColor grey_box() { return QColor(240, 240, 240); }
@@ -112,6 +122,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   std::vector<QAction*> open_actions_;
   AboutBox* about_ = nullptr;
 
+  Settings settings_;
+  QString converter_;
   std::vector<BatchEntry> file_list_;  // the last selection, each with its reader
   bool batch_running_ = false;
   bool exit_requested_ = false;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <memory>
 #include <QLocale>
@@ -13,6 +14,7 @@
 
 #include "core/fields.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 
@@ -111,6 +113,10 @@ int run(int argc, char** argv, const TelemetryProfile& profile) {
     session.set_decimal(locale_decimal());
     ui::DesktopDialogs dialogs;
     ui::MainWindow window(session, dialogs);
+    // conf.ini beside the program; screenshots go beside it unless it says otherwise.
+    const QString dir = QCoreApplication::applicationDirPath();
+    window.apply_settings(read_settings(local8(dir + "/conf.ini"),
+                                        local8(QDir::toNativeSeparators(dir + "/"))));
     window.show();
     if (!files.isEmpty()) {
       QTimer::singleShot(0, &window, [&] {

@@ -9,7 +9,11 @@
 namespace k2::testing {
 
 struct FakeDialogs : ui::Dialogs {
-  std::deque<std::optional<QStringList>> answers;  // nullopt: cancel
+  struct Answer {
+    bool cancel = false;
+    QStringList files;
+  };
+  std::deque<Answer> answers;
   QStringList filters_seen;
   int dialogs_opened = 0;
   struct Message {
@@ -22,9 +26,10 @@ struct FakeDialogs : ui::Dialogs {
     ++dialogs_opened;
     filters_seen = filters;
     if (answers.empty()) return std::nullopt;
-    auto a = answers.front();
+    const Answer a = answers.front();
     answers.pop_front();
-    return a;
+    if (a.cancel) return std::nullopt;
+    return a.files;
   }
   void message(QWidget*, const QString& title, const QString& text, bool icon) override {
     messages.push_back({title, text, icon});

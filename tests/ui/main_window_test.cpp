@@ -56,7 +56,7 @@ struct Program {
   QString value(int i) { return window.value_boxes()[static_cast<std::size_t>(i)]->text(); }
   // The open command with the dialog answering `paths` (nullopt: cancel).
   void open(InputKind kind, std::optional<QStringList> paths) {
-    dialogs.answers.push_back(std::move(paths));
+    dialogs.answers.push_back({!paths.has_value(), paths.value_or(QStringList())});
     window.open_command(kind);
   }
 };
