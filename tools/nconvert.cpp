@@ -143,11 +143,15 @@ QImage to_indexed(const QImage& argb, int max_colors, std::optional<QRgb> transp
   const auto first_opaque = has_transparent ? 1 : 0;
   for (const auto& [colour, count] : by_count) {
     if (index.contains(colour)) continue;
-    qsizetype best = first_opaque;
-    for (qsizetype k = first_opaque + 1; k < palette.size(); ++k) {
-      if (distance(colour, palette[k]) < distance(colour, palette[best])) best = k;
+    int best = first_opaque;
+    int best_distance = distance(colour, palette[best]);
+    for (int k = best + 1; k < palette.size(); ++k) {
+      if (const int d = distance(colour, palette[k]); d < best_distance) {
+        best = k;
+        best_distance = d;
+      }
     }
-    index.insert(colour, static_cast<int>(best));
+    index.insert(colour, best);
   }
 
   QImage out(argb.size(), QImage::Format_Indexed8);

@@ -29,6 +29,7 @@
 #include "core/fields.h"
 #include "ui/about_box.h"
 #include "ui/dialogs.h"
+#include "ui/fonts.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
 
@@ -78,23 +79,6 @@ QLineEdit* make_plain_line(QWidget* parent, const char* name, const QRect& r) {
   p.setColor(QPalette::Text, kStatusGrey);
   e->setPalette(p);
   return e;
-}
-
-// One font for a set of texts that must each fit `width` pixels: the
-// default user-interface font at `points`, condensed where the family allows
-// it, and only then smaller.
-QFont fitting_font(const QStringList& texts, int width, double points) {
-  QFont f = QApplication::font();
-  f.setPointSizeF(points);
-  auto widest = [&](const QFont& font) {
-    const QFontMetrics m(font);
-    int w = 0;
-    for (const QString& t : texts) w = std::max(w, m.horizontalAdvance(t));
-    return w;
-  };
-  for (int stretch = 100; stretch >= 85 && widest(f) > width; stretch -= 5) f.setStretch(stretch);
-  while (widest(f) > width && f.pointSizeF() > 6.5) f.setPointSizeF(f.pointSizeF() - 0.25);
-  return f;
 }
 
 QStringList filters_for(InputKind kind) {

@@ -43,7 +43,7 @@ bool ends_with_kss(const QString& path) { return path.endsWith(".kss", Qt::CaseI
 
 }  // namespace
 
-int run(int argc, char** argv, const TelemetryProfile& profile) {
+int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setup) {
   const QString name = QString::fromLatin1(profile.program_name.data(),
                                            static_cast<qsizetype>(profile.program_name.size()));
   QCoreApplication::setApplicationName(name);
@@ -115,8 +115,10 @@ int run(int argc, char** argv, const TelemetryProfile& profile) {
     ui::MainWindow window(session, dialogs);
     // conf.ini beside the program; screenshots go beside it unless it says otherwise.
     const QString dir = QCoreApplication::applicationDirPath();
-    window.apply_settings(read_settings(local8(dir + "/conf.ini"),
-                                        local8(QDir::toNativeSeparators(dir + "/"))));
+    const Settings settings =
+        read_settings(local8(dir + "/conf.ini"), local8(QDir::toNativeSeparators(dir + "/")));
+    window.apply_settings(settings);
+    if (setup) setup(window, settings);
     window.show();
     if (!files.isEmpty()) {
       QTimer::singleShot(0, &window, [&] {

@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -47,7 +49,7 @@ void fill(QImage& image, int x0, int y0, int w, int h, QRgb colour) {
 
 // A 200x100 window-like picture on the light grey background: coloured shapes, colours one
 // step away from the background, and a gradient band. With shades == 1 the band has 200 colours
-// (209 in all); with shades == 10 it has 2000, each twice.
+// (212 in all); with shades == 10 it has 2000, each twice.
 QImage picture(int shades) {
   QImage image(200, 100, QImage::Format_RGB32);
   image.fill(kBackground);
@@ -64,12 +66,22 @@ QImage picture(int shades) {
   fill(image, 40, 45, 10, 10, qRgb(239, 240, 240));  // frequent, next to the background
   image.setPixel(60, 50, qRgb(241, 241, 241));        // rare, next to the background
   image.setPixel(62, 50, qRgb(240, 240, 239));
+  image.setPixel(64, 50, qRgb(240, 240, 241));
+  image.setPixel(66, 50, qRgb(240, 241, 240));
   for (int y = 70; y < 90; ++y) {
     for (int x = 0; x < 200; ++x) {
       image.setPixel(x, y, qRgb(x * 255 / 199, (y - 70) % shades * 25, 128));
     }
   }
   return image;
+}
+
+qsizetype distinct_colours(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  }
+  return colours.size();
 }
 
 int distance(QRgb a, QRgb b) {
@@ -94,26 +106,31 @@ struct PaletteCase {
   const char* name;
   int shades;       // see picture()
   int colors;       // -colors N
-  bool transparent; // -transpcolor 240 240 240
-  bool exact;       // the picture fits the palette
+  std::optional<QRgb> transparent;  // -transpcolor R G B
+  bool exact;                       // the picture fits the palette
 };
 
 TEST(Nconvert, WritesAPalettePngAndDeletesTheBmp) {
   const PaletteCase cases[] = {
-      {"few colours", 1, 256, true, true},
-      {"few colours, no transparency", 1, 256, false, true},
-      {"many colours", 10, 256, true, false},
-      {"many colours, no transparency", 10, 256, false, false},
-      {"few colours, 16 entries", 1, 16, true, false},
-      {"few colours, 2 entries", 1, 2, true, false},
+      {"few colours", 1, 256, kBackground, true},
+      {"few colours, no transparency", 1, 256, std::nullopt, true},
+      {"many colours", 10, 256, kBackground, false},
+      {"many colours, no transparency", 10, 256, std::nullopt, false},
+      {"many colours, a rare one transparent", 10, 256, qRgb(241, 241, 241), false},
+      {"few colours, 16 entries", 1, 16, kBackground, false},
+      {"few colours, 2 entries", 1, 2, kBackground, false},
   };
   for (const PaletteCase& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
     const QImage source = picture(c.shades);
+    ASSERT_EQ(distinct_colours(source) <= c.colors, c.exact);
     const QString bmp = write_bmp(dir, "x.bmp", source);
     QStringList args{"-out", "png"};
-    if (c.transparent) args << "-transpcolor" << "240" << "240" << "240";
+    if (c.transparent) {
+      args << "-transpcolor" << QString::number(qRed(*c.transparent))
+           << QString::number(qGreen(*c.transparent)) << QString::number(qBlue(*c.transparent));
+    }
     args << "-colors" << QString::number(c.colors) << "-quiet" << "-D" << bmp;
     const Result r = nconvert(args);
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
@@ -132,7 +149,7 @@ TEST(Nconvert, WritesAPalettePngAndDeletesTheBmp) {
     for (const QRgb entry : palette) {
       if (qAlpha(entry) == 0) {
         EXPECT_TRUE(c.transparent);
-        EXPECT_EQ(entry & 0xffffff, kBackground & 0xffffff);
+        EXPECT_EQ(entry & 0xffffff, *c.transparent & 0xffffff);
       }
     }
     for (int y = 0; y < source.height(); ++y) {
@@ -140,7 +157,7 @@ TEST(Nconvert, WritesAPalettePngAndDeletesTheBmp) {
         const QRgb in = source.pixel(x, y);
         const QRgb out = png.pixel(x, y);
         SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
-        if (c.transparent && in == kBackground) {
+        if (in == c.transparent) {
           ASSERT_EQ(qAlpha(out), 0);
           continue;
         }
@@ -216,16 +233,23 @@ TEST(Nconvert, PngBesideTheSourceWithTheExtensionReplaced) {
   }
 }
 
+// A PNG source (with an alpha channel of its own) is read like a BMP; its PNG is itself, so -D
+// keeps it.
 TEST(Nconvert, APngSourceIsConvertedInPlaceAndNotDeleted) {
   QTemporaryDir dir;
+  QImage source = picture(1).convertToFormat(QImage::Format_ARGB32);
+  fill(source, 10, 10, 40, 30, qRgba(200, 30, 30, 128));
+  fill(source, 60, 10, 30, 30, qRgba(20, 40, 200, 0));
   const QString png = dir.filePath("shot.png");
-  ASSERT_TRUE(picture(1).save(png, "PNG"));
+  ASSERT_TRUE(source.save(png, "PNG"));
   const Result r = nconvert({"-transpcolor", "240", "240", "240", "-colors", "256", "-D", png});
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
   const QImage out(png);
   ASSERT_FALSE(out.isNull());
   EXPECT_EQ(out.format(), QImage::Format_Indexed8);
-  EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+  EXPECT_EQ(out.pixel(0, 0), qRgba(240, 240, 240, 0));
+  EXPECT_EQ(out.pixel(20, 20), qRgb(200, 30, 30));  // -transpcolor makes every other pixel opaque
+  EXPECT_EQ(out.pixel(70, 20), qRgb(20, 40, 200));
 }
 
 TEST(Nconvert, PathsWithBlanksAndShellCharacters) {
