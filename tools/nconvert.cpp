@@ -19,7 +19,6 @@
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,7 +81,7 @@ QString parse(const QStringList& args, Options& o) {
       o.transparent = qRgba(r, g, b, 0);
     } else if (a == "-colors") {
       if (!next(1, v)) return "-colors needs a number";
-      if (!to_int(v[0], 2, 256, o.colors)) return "-colors needs a number from 2 to 256, not " + v[0];
+      if (!to_int(v[0], 2, 256, o.colors)) return "-colors needs a number 2..256, not " + v[0];
     } else if (a.startsWith('-') && a.size() > 1) {
       return "unknown option " + a;
     } else {
@@ -140,7 +139,7 @@ QImage to_indexed(const QImage& argb, int max_colors, std::optional<QRgb> transp
     if (palette.size() == max_colors) break;
     if (!index.contains(colour)) add(colour);
   }
-  const auto first_opaque = has_transparent ? 1 : 0;
+  const int first_opaque = has_transparent ? 1 : 0;
   for (const auto& [colour, count] : by_count) {
     if (index.contains(colour)) continue;
     int best = first_opaque;
@@ -191,8 +190,9 @@ QString convert(const QString& source, const Options& o, QString& target) {
   }
   if (!file.commit()) return "cannot write " + target + ": " + file.errorString();
 
-  if (o.delete_source && QFileInfo(source).absoluteFilePath() != QFileInfo(target).absoluteFilePath()
-      && !QFile::remove(source)) {
+  if (o.delete_source &&
+      QFileInfo(source).absoluteFilePath() != QFileInfo(target).absoluteFilePath() &&
+      !QFile::remove(source)) {
     return target + " has been written, but " + source + " cannot be deleted";
   }
   return {};

@@ -64,7 +64,7 @@ QImage picture(int shades) {
     }
   }
   fill(image, 40, 45, 10, 10, qRgb(239, 240, 240));  // frequent, next to the background
-  image.setPixel(60, 50, qRgb(241, 241, 241));        // rare, next to the background
+  image.setPixel(60, 50, qRgb(241, 241, 241));       // rare, next to the background
   image.setPixel(62, 50, qRgb(240, 240, 239));
   image.setPixel(64, 50, qRgb(240, 240, 241));
   image.setPixel(66, 50, qRgb(240, 241, 240));
@@ -104,8 +104,8 @@ void write_text(const QString& path, const QByteArray& content) {
 // Palette output, with and without a transparent colour, with and without reduction.
 struct PaletteCase {
   const char* name;
-  int shades;       // see picture()
-  int colors;       // -colors N
+  int shades;                       // see picture()
+  int colors;                       // -colors N
   std::optional<QRgb> transparent;  // -transpcolor R G B
   bool exact;                       // the picture fits the palette
 };
@@ -131,7 +131,8 @@ TEST(Nconvert, WritesAPalettePngAndDeletesTheBmp) {
       args << "-transpcolor" << QString::number(qRed(*c.transparent))
            << QString::number(qGreen(*c.transparent)) << QString::number(qBlue(*c.transparent));
     }
-    args << "-colors" << QString::number(c.colors) << "-quiet" << "-D" << bmp;
+    args << "-colors" << QString::number(c.colors) << "-quiet"
+         << "-D" << bmp;
     const Result r = nconvert(args);
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty() && r.err.isEmpty());
@@ -216,8 +217,11 @@ TEST(Nconvert, PngBesideTheSourceWithTheExtensionReplaced) {
     const char* target;
   };
   const NameCase cases[] = {
-      {"x.bmp", "x.png"},           {"a.b.bmp", "a.b.png"},     {"noext", "noext.png"},
-      {"UPPER.BMP", "UPPER.png"},   {"v1.2/shot", "v1.2/shot.png"},
+      {"x.bmp", "x.png"},
+      {"a.b.bmp", "a.b.png"},
+      {"noext", "noext.png"},
+      {"UPPER.BMP", "UPPER.png"},
+      {"v1.2/shot", "v1.2/shot.png"},
       {"sub dir/s.bmp", "sub dir/s.png"},
   };
   for (const NameCase& c : cases) {
@@ -258,8 +262,8 @@ TEST(Nconvert, PathsWithBlanksAndShellCharacters) {
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString bmp = folder + "/shot 1 $x*.bmp";
   ASSERT_TRUE(picture(1).save(bmp, "BMP"));
-  const Result r = nconvert({"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
-                             "-quiet", "-D", bmp});
+  const Result r = nconvert(
+      {"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256", "-quiet", "-D", bmp});
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(bmp));
   EXPECT_EQ(QImage(folder + "/shot 1 $x*.png").format(), QImage::Format_Indexed8);
@@ -305,7 +309,8 @@ TEST(Nconvert, AFailedFileIsKeptAndTheOthersAreStillConverted) {
   EXPECT_FALSE(QImage(dir.filePath("a.png")).isNull());
   EXPECT_FALSE(QImage(dir.filePath("b.png")).isNull());
   // Nothing else is left in the folder, no half-written file either.
-  QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  QStringList left =
+      QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   left.sort();
   EXPECT_EQ(left, QStringList({"a.png", "b.png", "y.bmp", "z.bmp", "z.png"}));
 
