@@ -250,6 +250,7 @@ AboutBox::AboutBox(const AboutTexts& texts, QWidget* parent)
 
   auto* picture = new QLabel(this);
   picture->setObjectName(QStringLiteral("Picture"));
+  picture->setAccessibleName(QStringLiteral("Satellite structure"));
   picture->setGeometry(twips_rect(3960, 120, 4605, 2625));
   picture->setAlignment(Qt::AlignCenter);
   picture->setPixmap(satellite_picture(picture->size()));

@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include "core/fields.h"
+#include "core/numtext.h"
 #include "ui/about_box.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -197,6 +198,13 @@ void MainWindow::build_client() {
     set_box_color(value, grey_box());
     values_.push_back(value);
 
+    // Screen readers announce the caption; a channel without one by its number.
+    const QString name =
+        ch.caption.empty() ? QString("Channel %1").arg(i) : latin1(ch.caption);
+    if (ch.caption.empty()) option->setAccessibleName(name);
+    value->setAccessibleName(name);
+    value->setAccessibleDescription(latin1(ch.unit));
+
     auto* unit = new QLabel(client_);
     unit->setObjectName(latin1(names.unit));
     unit->setProperty("index", i);
@@ -204,6 +212,22 @@ void MainWindow::build_client() {
     units_.push_back(unit);
   }
   fit_grid_fonts();
+  // Tab visits the channels in grid order, row by row, then the scroll bar.
+  std::vector<QRadioButton*> tab_order;
+  for (int i = 0; i < n; ++i) {
+    if (profile_.channels[static_cast<std::size_t>(i)].cell.visible()) {
+      tab_order.push_back(options_[static_cast<std::size_t>(i)]);
+    }
+  }
+  std::sort(tab_order.begin(), tab_order.end(), [](QRadioButton* a, QRadioButton* b) {
+    return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+  });
+  for (int i = 0; i < n; ++i) {
+    if (!profile_.channels[static_cast<std::size_t>(i)].cell.visible()) {
+      options_[static_cast<std::size_t>(i)]->setFocusPolicy(Qt::NoFocus);
+    }
+  }
+  tab_order_ = {tab_order.begin(), tab_order.end()};
   connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
     if (checked && !updating_) session_.select_channel(id);
   });
@@ -216,9 +240,11 @@ void MainWindow::build_client() {
     make_label(client_, "Label6", "OBC Time", px_rect(g.obc_caption));
     obc_field_ = make_label(client_, "Label5", QString(), px_rect(g.obc_field));
     obc_field_->setFont(font_of(g.obc_look));
+    obc_field_->setAccessibleName("OBC Time");
   }
   make_label(client_, "Label4", "RX Time", px_rect(g.rx_caption));
   rx_field_ = make_label(client_, "Label3", QString(), px_rect(g.rx_field));
+  rx_field_->setAccessibleName("RX Time");
   rx_field_->setFont(font_of(g.rx_look));
 
   // The chart frame with the chart and the bar/line box.
@@ -228,11 +254,13 @@ void MainWindow::build_client() {
   chart_ = new TrendChart(frame_);  // before the frame's bold font, which it would copy
   chart_->setObjectName("Chart");
   chart_->setGeometry(px_rect(120, 240, 10095, 4335));
+  chart_->setAccessibleName("Trend chart");
   bar_box_ = new QCheckBox("B", frame_);
   bar_box_->setObjectName("Check1");
   bar_box_->setGeometry(px_rect(9840, 4320, 375, 255));
   bar_box_->setStyleSheet("QCheckBox { spacing: 2px; }");
   bar_box_->setFont(QApplication::font());
+  bar_box_->setAccessibleName("Bar chart");
   frame_->setFont(font_of(LabelLook{9.75, true, {}}));
   bar_box_->setChecked(true);
   connect(bar_box_, &QCheckBox::toggled, this,
@@ -244,8 +272,11 @@ void MainWindow::build_client() {
   screenshot_->setObjectName("Command1");
   screenshot_->setGeometry(px_rect(120, y, 495, 315));
   connect(screenshot_, &QPushButton::clicked, this, &MainWindow::take_screenshot);
+  screenshot_->setAccessibleName("Save screenshot");
   status_ = make_plain_line(client_, "Text4", px_rect(720, y, 7335, 285));
+  status_->setAccessibleName("Status");
   counter_ = make_plain_line(client_, "Text2", px_rect(8280, y, 735, 285));
+  counter_->setAccessibleName("Record counter");
   counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   scroll_ = new QScrollBar(Qt::Horizontal, client_);
   scroll_->setObjectName("HScroll1");
@@ -254,6 +285,12 @@ void MainWindow::build_client() {
   scroll_->setSingleStep(1);
   scroll_->setPageStep(1);
   scroll_->setTracking(false);
+  scroll_->setAccessibleName("Record");
+  scroll_->setFocusPolicy(Qt::StrongFocus);
+  tab_order_.push_back(scroll_);
+  for (std::size_t i = 1; i < tab_order_.size(); ++i) {
+    QWidget::setTabOrder(tab_order_[i - 1], tab_order_[i]);
+  }
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int v) {
     if (!updating_) session_.scroll_to(v);
   });
@@ -474,6 +511,25 @@ bool MainWindow::record_key(int key, QObject* target) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    // Tab visits every channel in grid order (the toolkit would leave an
+    // exclusive group at once), then the scroll bar.
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      const auto at = std::find(tab_order_.begin(), tab_order_.end(), watched);
+      if (at != tab_order_.end()) {
+        const bool forward = key == Qt::Key_Tab;
+        if (forward && at + 1 != tab_order_.end()) {
+          (*(at + 1))->setFocus(Qt::TabFocusReason);
+          return true;
+        }
+        if (!forward && at != tab_order_.begin()) {
+          (*(at - 1))->setFocus(Qt::BacktabFocusReason);
+          return true;
+        }
+      }
+    }
+  }
   if (e->type() == QEvent::KeyPress && watched != scroll_) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w->window() == this) {
@@ -562,6 +618,21 @@ void MainWindow::chart_changed(int channel) {
         latin1(chart_row_label(profile_.chart_row_label, store.rx_time(r), store.obc_time(r))));
   }
   chart_->plot(values, labels, bar_box_->isChecked());
+  chart_->setAccessibleDescription(chart_description(channel, values));
+}
+
+// What the chart shows, for those who cannot see it: "VBatt TX Voltage (V):
+// 57 values from 3.71 to 4.02".
+QString MainWindow::chart_description(int channel, const std::vector<double>& values) const {
+  const ChannelDef& ch = profile_.channels[static_cast<std::size_t>(channel)];
+  QString text = ch.caption.empty() ? QString("Channel %1").arg(channel) : latin1(ch.caption);
+  if (!ch.unit.empty()) text += " (" + latin1(ch.unit) + ")";
+  const Display kind = ch.display == Display::Bits ? Display::Integer : ch.display;
+  auto shown = [&](double v) { return latin1(display_text(kind, v, session_.decimal())); };
+  if (values.empty()) return text + ": no values";
+  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  if (values.size() == 1) return text + ": 1 value, " + shown(*lo);
+  return text + QString(": %1 values from ").arg(values.size()) + shown(*lo) + " to " + shown(*hi);
 }
 
 }  // namespace k2::ui

@@ -96,6 +96,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   void fit_grid_fonts();
   void set_time_text(QLabel* field, const QRect& box, const QRect& caption, const QString& text);
   void set_box_color(QLineEdit* box, const QColor& c);
+  QString chart_description(int channel, const std::vector<double>& values) const;
   void exit_program();
   void load(const std::vector<BatchEntry>& entries);
   bool record_key(int key, QObject* target);
@@ -120,6 +121,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   QLineEdit* counter_ = nullptr;
   QScrollBar* scroll_ = nullptr;
   std::vector<QAction*> open_actions_;
+  std::vector<QWidget*> tab_order_;  // the channels in grid order, then the scroll bar
   AboutBox* about_ = nullptr;
 
   Settings settings_;

@@ -67,9 +67,11 @@ LinkPanel::LinkPanel(ui::MainWindow& window, const Settings& settings)
   lamp_->setGeometry(px_rect(5100, 3900, 255, 135));
   lamp_->setAutoFillBackground(true);
   lamp_->setFrameShape(QFrame::Box);
+  lamp_->setAccessibleName("Link lamp");
   fill(lamp_, {192, 192, 192});
   status_ = new QLabel(client);
   status_->setObjectName("LabelLinkStatus");
+  status_->setAccessibleName("Link status");
   status_->setGeometry(px_rect(5430, 3840, 1845, 255));
   QPalette p = status_->palette();
   p.setColor(QPalette::WindowText, QColor(128, 128, 128));
@@ -97,7 +99,11 @@ QString LinkPanel::state_text(int state) {
   return QString::fromLatin1(look->text.data(), static_cast<qsizetype>(look->text.size()));
 }
 
-void LinkPanel::refresh() { status_->setText(state_text(link_.state())); }
+void LinkPanel::refresh() {
+  const QString text = state_text(link_.state());
+  status_->setText(text);
+  lamp_->setAccessibleDescription(text);
+}
 
 void LinkPanel::toggled(bool on) {
   if (on) {
