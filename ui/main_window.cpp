@@ -571,7 +571,10 @@ void MainWindow::value_texts_changed() {
   }
   set_time_text(rx_field_, px_rect(profile_.geometry.rx_field),
                 px_rect(profile_.geometry.rx_caption), latin1(session_.rx_time_text()));
-  if (obc_field_) obc_field_->setText(latin1(session_.obc_time_text()));
+  if (obc_field_) {
+    obc_field_->setText(latin1(session_.obc_time_text()));
+    obc_field_->setAccessibleDescription(obc_field_->text());
+  }
   kind_label_->setText(latin1(session_.kind_label_text()));
 }
 
@@ -589,6 +592,7 @@ void MainWindow::set_time_text(QLabel* field, const QRect& box, const QRect& cap
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
   field->setText(text);
+  field->setAccessibleDescription(text);  // its name is the caption; the time is read here
 }
 
 void MainWindow::selection_changed() {

@@ -95,6 +95,8 @@ TEST(Accessibility, ChartDescriptionFollowsTheDrawing) {
   }
   prog.window.load_entries({{dir.write("p.txt", units), InputKind::Text}});
   EXPECT_EQ(description_of(prog.window.chart()), "VBatt TX Voltage (V): 3 values from 7.00 to 8.04");
+  EXPECT_EQ(name_of(prog.child<QLabel>("Label3")), "RX Time");
+  EXPECT_EQ(description_of(prog.child<QLabel>("Label3")), "");  // no time line in the file
   prog.window.bar_box()->click();  // to line mode: the same description
   EXPECT_FALSE(prog.window.chart()->bars());
   EXPECT_EQ(description_of(prog.window.chart()), "VBatt TX Voltage (V): 3 values from 7.00 to 8.04");
