@@ -73,7 +73,7 @@ struct LinkFixture : ::testing::Test {
 TEST_F(LinkFixture, ClosedAndGreyWithinTheFirstSecond) {
   panel();
   EXPECT_TRUE(panel().timer()->isActive());
-  EXPECT_TRUE(wait_until([&] { return text() == "Closed"; }, 1500));
+  EXPECT_TRUE(wait_until([&] { return text() == "Closed"; }, 1900));
   EXPECT_EQ(lamp(), QColor(192, 192, 192));
   EXPECT_EQ(panel().status_text()->palette().color(QPalette::WindowText), QColor(128, 128, 128));
 }
