@@ -4,6 +4,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <memory>
 #include <QLocale>
@@ -42,6 +45,38 @@ char locale_decimal() {
 bool ends_with_kss(const QString& path) { return path.endsWith(".kss", Qt::CaseInsensitive); }
 
 }  // namespace
+
+SettingsPlaces settings_places() {
+  SettingsPlaces p;
+  p.program_dir = QCoreApplication::applicationDirPath();
+  p.program_dir_writable = can_create_files_in(p.program_dir);
+  p.config_dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  p.pictures_dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return p;
+}
+
+bool can_create_files_in(const QString& dir) {
+  if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
+  QTemporaryFile probe(dir + "/.k2-write-test-XXXXXX");
+  return probe.open();  // removed again when `probe` goes
+}
+
+QString settings_file(const SettingsPlaces& places) {
+  const QString beside = places.program_dir + "/conf.ini";
+  if (QFileInfo(beside).isFile() || places.config_dir.isEmpty()) return beside;
+  return places.config_dir + "/conf.ini";
+}
+
+QString default_image_path(const SettingsPlaces& places) {
+  const QString& dir = places.program_dir_writable || places.pictures_dir.isEmpty()
+                           ? places.program_dir
+                           : places.pictures_dir;
+  return QDir::toNativeSeparators(dir + "/");
+}
+
+Settings load_settings(const SettingsPlaces& places) {
+  return read_settings(local8(settings_file(places)), local8(default_image_path(places)));
+}
 
 int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setup) {
   const QString name = QString::fromLatin1(profile.program_name.data(),
@@ -113,10 +148,14 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
     session.set_decimal(locale_decimal());
     ui::DesktopDialogs dialogs;
     ui::MainWindow window(session, dialogs);
-    // conf.ini beside the program; screenshots go beside it unless it says otherwise.
-    const QString dir = QCoreApplication::applicationDirPath();
-    const Settings settings =
-        read_settings(local8(dir + "/conf.ini"), local8(QDir::toNativeSeparators(dir + "/")));
+    // conf.ini beside the program, else in the user's configuration folder;
+    // screenshots go beside the program, or where it cannot write to the
+    // user's Pictures folder, unless the file says otherwise.
+    const SettingsPlaces places = settings_places();
+    const Settings settings = load_settings(places);
+    if (!places.program_dir_writable && settings.image_path == local8(default_image_path(places))) {
+      QDir().mkpath(places.pictures_dir);  // a new account may not have it yet
+    }
     window.apply_settings(settings);
     if (setup) setup(window, settings);
     window.show();
