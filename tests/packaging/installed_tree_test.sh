@@ -11,7 +11,9 @@
 #   metainfo  the installed AppStream file passes appstreamcli and names the
 #             installed menu entries, icon and programs;
 #   package   cpack builds the Debian package; dpkg-deb lists every file and the
-#             library dependencies were worked out.
+#             library dependencies were worked out;
+#   docs      the installed guide's pictures are there, and the guide and the
+#             example conf.ini name every key the settings reader knows.
 # Exit status 0 passed, 1 failed, 77 skipped (a tool it needs is not installed).
 set -euo pipefail
 
@@ -36,6 +38,9 @@ expected_files=(
   share/metainfo/$icon.metainfo.xml
   $doc/conf.ini
   $doc/README.md
+  $doc/docs/images/obcb_decoder.png $doc/docs/images/obca_decoder.png
+  $doc/docs/images/coma_decoder.png $doc/docs/images/comb_decoder.png
+  $doc/docs/images/about_box.png
 )
 
 failures=0
@@ -177,6 +182,23 @@ package)
   done
   [[ $(dpkg-deb -f "${debs[0]}" Section) == hamradio ]] || fail "the package is not in section hamradio"
   echo "$(basename "${debs[0]}"): $(stat -c %s "${debs[0]}") bytes"
+  ;;
+
+docs)
+  prefix=$(install_tree)
+  guide=$prefix/$doc/README.md
+  mapfile -t pictures < <(grep -o '](docs/images/[^)]*)' "$guide" | sed 's/^](//; s/)$//')
+  ((${#pictures[@]} >= 5)) || fail "the guide shows ${#pictures[@]} pictures"
+  for p in "${pictures[@]}"; do
+    [[ -f $prefix/$doc/$p ]] || fail "the guide's picture $p is not installed"
+  done
+  mapfile -t keys < <(grep -o 'equals_ignoring_case(key, "[A-Z_]*")' "$src/core/settings.cpp" |
+    sed 's/.*"\(.*\)")/\1/')
+  ((${#keys[@]} >= 4)) || fail "found ${#keys[@]} settings keys in core/settings.cpp"
+  for key in "${keys[@]}"; do
+    grep -q "^| \`$key\` |" "$guide" || fail "the guide's settings table lacks $key"
+    grep -Eq "^#? ?$key *=" "$prefix/$doc/conf.ini" || fail "the example conf.ini lacks $key"
+  done
   ;;
 
 *)
