@@ -407,7 +407,11 @@ void MainWindow::apply_settings(const Settings& settings) {
 
 QString MainWindow::converter_program() const {
   if (!converter_.isEmpty()) return converter_;
+#ifdef Q_OS_WIN
+  const QString beside = QCoreApplication::applicationDirPath() + "/nconvert.exe";
+#else
   const QString beside = QCoreApplication::applicationDirPath() + "/nconvert";
+#endif
   const QFileInfo info(beside);
   if (info.isFile() && info.isExecutable()) return beside;
   return QStandardPaths::findExecutable("nconvert");

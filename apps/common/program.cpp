@@ -144,6 +144,8 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
 
   if (!csv && !tlm) {
     QApplication app(argc, argv);
+    // Lets Wayland desktops match the window to its menu entry.
+    QGuiApplication::setDesktopFileName("org.example.korvella2." + name);
     Session session(profile);
     session.set_decimal(locale_decimal());
     ui::DesktopDialogs dialogs;
