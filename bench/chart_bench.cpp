@@ -32,18 +32,25 @@ QStringList labels(int rows) {
   return out;
 }
 
+// A chart of the window's size on show, with `rows` values and labels.
+struct ShownChart {
+  explicit ShownChart(int rows) : v(values(rows)), l(labels(rows)) {
+    chart.resize(673, 289);
+    chart.show();
+    QApplication::processEvents();
+  }
+  std::vector<double> v;
+  QStringList l;
+  k2::ui::TrendChart chart;
+};
+
 // plot() draws into the chart's buffers and repaints the visible widget at
 // once; the events processed afterwards flush the window to its surface.
 void redraw(benchmark::State& state, bool bars) {
   const int rows = static_cast<int>(state.range(0));
-  const std::vector<double> v = values(rows);
-  const QStringList l = labels(rows);
-  k2::ui::TrendChart chart;
-  chart.resize(673, 289);
-  chart.show();
-  QApplication::processEvents();
+  ShownChart c(rows);
   for (auto _ : state) {
-    chart.plot(v, l, bars);
+    c.chart.plot(c.v, c.l, bars);
     QApplication::processEvents();
   }
   state.counters["rows"] = rows;
@@ -54,15 +61,10 @@ void BM_RedrawLine(benchmark::State& state) { redraw(state, false); }
 
 // Switching the bar/line box back and forth over the same rows.
 void BM_ToggleMode(benchmark::State& state) {
-  const std::vector<double> v = values(kRows);
-  const QStringList l = labels(kRows);
-  k2::ui::TrendChart chart;
-  chart.resize(673, 289);
-  chart.show();
-  QApplication::processEvents();
+  ShownChart c(kRows);
   bool bars = true;
   for (auto _ : state) {
-    chart.plot(v, l, bars);
+    c.chart.plot(c.v, c.l, bars);
     QApplication::processEvents();
     bars = !bars;
   }
@@ -72,15 +74,10 @@ void BM_ToggleMode(benchmark::State& state) {
 // (A hidden widget would get a resize event from every grab and be drawn
 // twice; the chart in the window is on show.)
 void BM_RedrawBarsAndGrab(benchmark::State& state) {
-  const std::vector<double> v = values(kRows);
-  const QStringList l = labels(kRows);
-  k2::ui::TrendChart chart;
-  chart.resize(673, 289);
-  chart.show();
-  QApplication::processEvents();
+  ShownChart c(kRows);
   for (auto _ : state) {
-    chart.plot(v, l, true);
-    benchmark::DoNotOptimize(chart.grab());
+    c.chart.plot(c.v, c.l, true);
+    benchmark::DoNotOptimize(c.chart.grab());
   }
 }
 
