@@ -1,12 +1,11 @@
 // Redrawing the trend chart with a full store: 10000 rows, in the chart's
 // size in the main window, painted before the clock stops.
 
-#include <vector>
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QStringList>
+#include <vector>
 
 #include "ui/trend_chart.h"
 
@@ -16,7 +15,8 @@ constexpr int kRows = 10000;
 
 std::vector<double> values(int rows) {
   std::vector<double> v(static_cast<std::size_t>(rows));
-  for (int i = 0; i < rows; ++i) v[static_cast<std::size_t>(i)] = 3.6 + 0.01 * (i % 37) - 0.002 * (i % 11);
+  for (int i = 0; i < rows; ++i)
+    v[static_cast<std::size_t>(i)] = 3.6 + 0.01 * (i % 37) - 0.002 * (i % 11);
   return v;
 }
 
@@ -56,8 +56,12 @@ void redraw(benchmark::State& state, bool bars) {
   state.counters["rows"] = rows;
 }
 
-void BM_RedrawBars(benchmark::State& state) { redraw(state, true); }
-void BM_RedrawLine(benchmark::State& state) { redraw(state, false); }
+void BM_RedrawBars(benchmark::State& state) {
+  redraw(state, true);
+}
+void BM_RedrawLine(benchmark::State& state) {
+  redraw(state, false);
+}
 
 // Switching the bar/line box back and forth over the same rows.
 void BM_ToggleMode(benchmark::State& state) {

@@ -19,9 +19,8 @@ const std::string& pass_file(const std::string& format) {
   std::string& data = format == "text" ? text : kiss;
   if (data.empty()) {
     const auto path = std::filesystem::temp_directory_path() / ("k2_bench_pass." + format);
-    const std::string cmd = std::string("\"") + K2_GEN_SAMPLES +
-                            "\" --program obcb --format " + format +
-                            " --frames 10000 --out \"" + path.string() + "\"";
+    const std::string cmd = std::string("\"") + K2_GEN_SAMPLES + "\" --program obcb --format " +
+                            format + " --frames 10000 --out \"" + path.string() + "\"";
     if (std::system(cmd.c_str()) != 0) {
       std::fprintf(stderr, "could not run the generator\n");
       std::exit(1);
@@ -48,10 +47,14 @@ void run_reader(benchmark::State& state, void (*parse)(k2::Session&, std::string
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
-void BM_TextReader(benchmark::State& state) { run_reader(state, k2::parse_debug_print, "text"); }
+void BM_TextReader(benchmark::State& state) {
+  run_reader(state, k2::parse_debug_print, "text");
+}
 BENCHMARK(BM_TextReader)->Unit(benchmark::kMillisecond);
 
-void BM_KissReader(benchmark::State& state) { run_reader(state, k2::parse_kiss, "kiss"); }
+void BM_KissReader(benchmark::State& state) {
+  run_reader(state, k2::parse_kiss, "kiss");
+}
 BENCHMARK(BM_KissReader)->Unit(benchmark::kMillisecond);
 
 void BM_CsvExport(benchmark::State& state) {

@@ -5,8 +5,8 @@
 #include <random>
 #include <system_error>
 
-#include "core/numtext.h"
 #include "core/fields.h"
+#include "core/numtext.h"
 #include "core/session.h"
 
 namespace k2 {

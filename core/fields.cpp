@@ -25,7 +25,9 @@ double extract(const FrameBuffer& fb, int offset, int n, bool is_unsigned) {
 }
 }  // namespace
 
-void set_message_hook(MessageHook hook) { message_hook() = std::move(hook); }
+void set_message_hook(MessageHook hook) {
+  message_hook() = std::move(hook);
+}
 
 void show_message(std::string_view text) {
   if (message_hook()) message_hook()(text);

@@ -23,6 +23,8 @@ std::string two_decimals_text(double v, char decimal);
 std::string display_text(Display kind, double v, char decimal);
 
 // "True" / "False", also the selection state in the exports.
-inline std::string_view true_false(bool b) { return b ? "True" : "False"; }
+inline std::string_view true_false(bool b) {
+  return b ? "True" : "False";
+}
 
 }  // namespace k2

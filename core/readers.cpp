@@ -36,8 +36,7 @@ FilePtr open_regular(const std::string& path) {
 }
 }  // namespace
 
-std::optional<std::string> FileSource::read_all(const std::string& path,
-                                                 std::uint64_t size) const {
+std::optional<std::string> FileSource::read_all(const std::string& path, std::uint64_t size) const {
   FilePtr f = open_regular(path);
   if (!f) return std::nullopt;
   std::string text;
@@ -152,7 +151,9 @@ constexpr std::array<std::int8_t, 256> kHexDigit = [] {
   return t;
 }();
 
-inline int hex_digit(char c) { return kHexDigit[static_cast<unsigned char>(c)]; }
+inline int hex_digit(char c) {
+  return kHexDigit[static_cast<unsigned char>(c)];
+}
 
 // hex_value of token 0 with every ":" removed.
 std::int64_t line_offset(std::string_view tok0) {
@@ -186,8 +187,8 @@ void hex_line(FrameBuffer& fb, std::string_view line) {
       next = pos + 2 == n ? std::string_view::npos : pos + 3;
     } else {
       const std::size_t blank = line.find(' ', pos);
-      v = hex_value(line.substr(
-          pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
+      v = hex_value(
+          line.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
       next = blank == std::string_view::npos ? std::string_view::npos : blank + 1;
     }
     const std::int64_t at = offset + j;

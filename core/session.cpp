@@ -39,7 +39,8 @@ namespace {
 constexpr std::array<std::array<char, 4>, 256> kHexBlank = [] {
   constexpr char kDigits[] = "0123456789ABCDEF";
   std::array<std::array<char, 4>, 256> t{};
-  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = {kDigits[b >> 4], kDigits[b & 15], ' ', ' '};
+  for (int b = 0; b < 256; ++b)
+    t[static_cast<std::size_t>(b)] = {kDigits[b >> 4], kDigits[b & 15], ' ', ' '};
   return t;
 }();
 }  // namespace

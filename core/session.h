@@ -56,9 +56,9 @@ struct BatchEntry {
 };
 
 struct BatchResult {
-  bool completed = true;  // false: ended at a file that could not be read, or stopped
-  bool stopped = false;   // the window asked to stop (the program is closing)
-  std::string failed_path;               // the file the batch ended at
+  bool completed = true;    // false: ended at a file that could not be read, or stopped
+  bool stopped = false;     // the window asked to stop (the program is closing)
+  std::string failed_path;  // the file the batch ended at
   std::vector<std::string> blank_files;  // files passed over as blank text
   long long frames_not_stored = 0;       // frames of the own kind that found the store full
 };

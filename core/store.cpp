@@ -1,14 +1,16 @@
 #include "core/store.h"
 
-#include "core/fields.h"
-
 #include <cstdlib>
 #include <new>
 #include <type_traits>
 
+#include "core/fields.h"
+
 namespace k2 {
 
-void RecordStore::Free::operator()(void* p) const { std::free(p); }
+void RecordStore::Free::operator()(void* p) const {
+  std::free(p);
+}
 
 static_assert(std::is_trivially_default_constructible_v<ShortText> &&
               std::is_trivially_copyable_v<ShortText>);
@@ -54,9 +56,9 @@ constexpr FieldShape kShapes[] = {
 };
 
 inline double field_value(const std::uint8_t* b, Extract kind) {
-  const std::uint32_t w = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                          (static_cast<std::uint32_t>(b[2]) << 16) |
-                          (static_cast<std::uint32_t>(b[3]) << 24);
+  const std::uint32_t w =
+      static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+      (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
   const FieldShape shape = kShapes[static_cast<int>(kind)];
   if (shape.shift == 32) return 0.0;
   const std::uint32_t top = w << shape.shift;
@@ -110,7 +112,8 @@ void decode(const TelemetryProfile& profile, const FrameBuffer& fb, RecordStore&
     const int off = profile.obc_time_offset;
     if (off >= 0 && off + 6 <= FrameBuffer::kSize) {
       char buf[32];
-      store.set_obc_time(n, std::string_view(buf, static_cast<std::size_t>(put_obc_time(fb, off, buf) - buf)));
+      store.set_obc_time(
+          n, std::string_view(buf, static_cast<std::size_t>(put_obc_time(fb, off, buf) - buf)));
     }
   }
   double* values = store.mutable_values(n);

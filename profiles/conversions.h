@@ -9,7 +9,9 @@
 
 namespace k2::conv {
 
-inline std::int64_t as_int(double raw) { return static_cast<std::int64_t>(raw); }
+inline std::int64_t as_int(double raw) {
+  return static_cast<std::int64_t>(raw);
+}
 
 // Shunt current: low 13 bits count hundredths of a millivolt; mV / 0.025 ohm.
 inline bool shunt_current_ma(double raw, double& v) {

@@ -1,9 +1,5 @@
 #include "ui/about_box.h"
 
-#include "ui/twips.h"
-
-#include <algorithm>
-
 #include <QApplication>
 #include <QColor>
 #include <QFont>
@@ -16,6 +12,9 @@
 #include <QPixmap>
 #include <QRect>
 #include <QSvgRenderer>
+#include <algorithm>
+
+#include "ui/twips.h"
 
 // The pictures live in the resources of the static k2_ui library; a static
 // library's resources are only linked in when something refers to them, so
@@ -163,9 +162,8 @@ QIcon program_icon() {
 }
 
 AboutBox::AboutBox(const AboutTexts& texts, QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                  Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   k2_register_ui_resources();
   setObjectName(QStringLiteral("Info"));
   setWindowTitle(QStringLiteral("Info"));
@@ -194,8 +192,8 @@ AboutBox::AboutBox(const AboutTexts& texts, QWidget* parent)
   // The least room left between a widened label and the element to its right.
   constexpr int kGap = px(60);
 
-  auto* title =
-      make_label(this, "TitleLabel", kTitle, twips_rect(120, 120, 3735, 375), ui_font(kTitlePoints));
+  auto* title = make_label(this, "TitleLabel", kTitle, twips_rect(120, 120, 3735, 375),
+                           ui_font(kTitlePoints));
   fit_line(title, picture_left - kGap - title->x());
 
   if (has_subtitle) {
@@ -235,16 +233,16 @@ AboutBox::AboutBox(const AboutTexts& texts, QWidget* parent)
   auto* homepage_caption = make_label(this, "HomepageLabel", QStringLiteral("Homepage:"),
                                       twips_rect(120, 2280, 855, 240), label_font);
   fit_line(homepage_caption, address_left - kGap - homepage_caption->x());
-  auto* web = make_label(this, "WebLabel", kWebAddress, twips_rect(1080, 2280, 1815, 240),
-                         address_font);
+  auto* web =
+      make_label(this, "WebLabel", kWebAddress, twips_rect(1080, 2280, 1815, 240), address_font);
   set_text_colour(web, address_colour);
   fit_line(web, picture_left - kGap - web->x());
 
   auto* mail_caption = make_label(this, "MailCaptionLabel", QStringLiteral("e-mail:"),
                                   twips_rect(120, 2520, 615, 240), label_font);
   fit_line(mail_caption, address_left - kGap - mail_caption->x());
-  auto* mail = make_label(this, "MailLabel", kMailAddress, twips_rect(1080, 2520, 1815, 240),
-                          address_font);
+  auto* mail =
+      make_label(this, "MailLabel", kMailAddress, twips_rect(1080, 2520, 1815, 240), address_font);
   set_text_colour(mail, address_colour);
   fit_line(mail, picture_left - kGap - mail->x());
 

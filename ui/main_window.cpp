@@ -1,17 +1,14 @@
 #include "ui/main_window.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFontMetrics>
-#include <QStyle>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +21,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/fields.h"
 #include "core/numtext.h"
@@ -199,8 +198,7 @@ void MainWindow::build_client() {
     values_.push_back(value);
 
     // Screen readers announce the caption; a channel without one by its number.
-    const QString name =
-        ch.caption.empty() ? QString("Channel %1").arg(i) : latin1(ch.caption);
+    const QString name = ch.caption.empty() ? QString("Channel %1").arg(i) : latin1(ch.caption);
     if (ch.caption.empty()) option->setAccessibleName(name);
     value->setAccessibleName(name);
     value->setAccessibleDescription(latin1(ch.unit));
@@ -235,7 +233,8 @@ void MainWindow::build_client() {
   // The record's labels below the grid.
   kind_label_ = make_label(client_, "Label7", QString(), px_rect(g.kind_label));
   kind_label_->setFont(font_of(g.kind_look));
-  set_text_color(kind_label_, QColor(g.kind_look.color.r, g.kind_look.color.g, g.kind_look.color.b));
+  set_text_color(kind_label_,
+                 QColor(g.kind_look.color.r, g.kind_look.color.g, g.kind_look.color.b));
   if (profile_.shows_obc_time) {
     make_label(client_, "Label6", "OBC Time", px_rect(g.obc_caption));
     obc_field_ = make_label(client_, "Label5", QString(), px_rect(g.obc_field));
@@ -437,8 +436,17 @@ void MainWindow::take_screenshot() {
   }
   session_.set_status(bitmap + " saved");
   // An argument list, never a shell: a path with blanks stays one argument.
-  const QStringList args = {"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
-                            "-quiet", "-D", QString::fromLocal8Bit(bitmap.c_str())};
+  const QStringList args = {"-out",
+                            "png",
+                            "-transpcolor",
+                            "240",
+                            "240",
+                            "240",
+                            "-colors",
+                            "256",
+                            "-quiet",
+                            "-D",
+                            QString::fromLocal8Bit(bitmap.c_str())};
   const QString program = converter_program();
   if (program.isEmpty() || !QProcess::startDetached(program, args)) {
     dialogs_.message(this, "Error", "nconvert.exe not found", true);
@@ -558,7 +566,9 @@ void MainWindow::status_changed() {
   status_->setText(QString::fromLocal8Bit(session_.status_text().c_str()));
 }
 
-void MainWindow::counter_changed() { counter_->setText(latin1(session_.counter_text())); }
+void MainWindow::counter_changed() {
+  counter_->setText(latin1(session_.counter_text()));
+}
 
 void MainWindow::scroll_range_changed() {
   updating_ = true;

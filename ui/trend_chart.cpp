@@ -1,12 +1,11 @@
 #include "ui/trend_chart.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
-
-#include <QHelpEvent>
-#include <QToolTip>
 
 namespace k2::ui {
 
@@ -14,11 +13,11 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 const QColor kSeriesColour(0, 0, 128);
-constexpr double kBarWidth = 0.8;         // in rows
-constexpr double kValueMargin = 0.05;     // of the value span, above and below
-constexpr int kRowTickCount = 10;         // wished-for labels up to 100 rows
-constexpr double kRowLabelRotation = -90; // read from bottom to top
-constexpr int kRowLabelPixelSize = 10;    // 60+ labels side by side in 673 px
+constexpr double kBarWidth = 0.8;          // in rows
+constexpr double kValueMargin = 0.05;      // of the value span, above and below
+constexpr int kRowTickCount = 10;          // wished-for labels up to 100 rows
+constexpr double kRowLabelRotation = -90;  // read from bottom to top
+constexpr int kRowLabelPixelSize = 10;     // 60+ labels side by side in 673 px
 
 QString label_of(const QStringList& labels, int row) {
   return row >= 1 && row <= labels.size() ? labels.at(row - 1) : QString();
@@ -51,7 +50,9 @@ double RowTicker::getTickStep(const QCPRange& range) {
   return std::max(1.0, std::ceil(QCPAxisTicker::getTickStep(range)));
 }
 
-int RowTicker::getSubTickCount(double /*tickStep*/) { return 0; }
+int RowTicker::getSubTickCount(double /*tickStep*/) {
+  return 0;
+}
 
 QString RowTicker::getTickLabel(double tick, const QLocale& /*locale*/, QChar /*formatChar*/,
                                 int /*precision*/) {

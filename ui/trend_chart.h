@@ -6,12 +6,12 @@
 // replaces the whole content.
 #pragma once
 
-#include <vector>
+#include <qcustomplot.h>
 
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <qcustomplot.h>
+#include <vector>
 
 namespace k2::ui {
 

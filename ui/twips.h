@@ -3,18 +3,23 @@
 #pragma once
 
 #include <QRect>
-#include <string_view>
-
 #include <QString>
+#include <string_view>
 
 #include "core/profile.h"
 
 namespace k2::ui {
 
-constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr int px(int twips) {
+  return (twips + 7) / 15;
+}
 
-inline QRect px_rect(int x, int y, int w, int h) { return QRect(px(x), px(y), px(w), px(h)); }
-inline QRect px_rect(const Box& b) { return px_rect(b.x, b.y, b.w, b.h); }
+inline QRect px_rect(int x, int y, int w, int h) {
+  return QRect(px(x), px(y), px(w), px(h));
+}
+inline QRect px_rect(const Box& b) {
+  return px_rect(b.x, b.y, b.w, b.h);
+}
 
 // Texts of the core and the profiles are single-byte; bytes 128-255 are Latin-1.
 inline QString latin1(std::string_view s) {

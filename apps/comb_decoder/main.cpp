@@ -1,4 +1,6 @@
 #include "apps/common/program.h"
 #include "profiles/com_b/com_b_profile.h"
 
-int main(int argc, char** argv) { return k2::app::run(argc, argv, k2::com_b::profile()); }
+int main(int argc, char** argv) {
+  return k2::app::run(argc, argv, k2::com_b::profile());
+}

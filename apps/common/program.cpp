@@ -5,13 +5,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QTimer>
-#include <memory>
-#include <QLocale>
-#include <QStringList>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +25,9 @@ namespace k2::app {
 
 namespace {
 
-std::string local8(const QString& s) { return s.toLocal8Bit().toStdString(); }
+std::string local8(const QString& s) {
+  return s.toLocal8Bit().toStdString();
+}
 
 void print_err(const std::string& s) {
   std::fputs(s.c_str(), stderr);
@@ -42,7 +44,9 @@ char locale_decimal() {
   return '.';
 }
 
-bool ends_with_kss(const QString& path) { return path.endsWith(".kss", Qt::CaseInsensitive); }
+bool ends_with_kss(const QString& path) {
+  return path.endsWith(".kss", Qt::CaseInsensitive);
+}
 
 }  // namespace
 
@@ -89,8 +93,8 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
 
   const bool has_kiss = profile.offers(InputKind::Kiss);
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QString::fromLatin1(profile.window_title.data(), static_cast<int>(profile.window_title.size())));
+  parser.setApplicationDescription(QString::fromLatin1(
+      profile.window_title.data(), static_cast<int>(profile.window_title.size())));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption format_opt(

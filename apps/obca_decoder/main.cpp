@@ -1,4 +1,6 @@
 #include "apps/common/program.h"
 #include "profiles/obc/obc_profiles.h"
 
-int main(int argc, char** argv) { return k2::app::run(argc, argv, k2::obc::obca_profile()); }
+int main(int argc, char** argv) {
+  return k2::app::run(argc, argv, k2::obc::obca_profile());
+}

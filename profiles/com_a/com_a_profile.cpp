@@ -13,8 +13,12 @@ using D = Display;
 using X = Extract;
 
 // Current sense register: low 13 bits, 0.4 mA per step.
-bool current_ma(double r, double& v) { return v = static_cast<double>(conv::as_int(r) & 0x1FFF) / 2.5, true; }
-bool dc_offset_khz(double r, double& v) { return v = (r - 50.1) / 343.9, true; }
+bool current_ma(double r, double& v) {
+  return v = static_cast<double>(conv::as_int(r) & 0x1FFF) / 2.5, true;
+}
+bool dc_offset_khz(double r, double& v) {
+  return v = (r - 50.1) / 343.9, true;
+}
 // Logarithmic RSSI detector; a reading of 0 gives no value.
 bool ham_rssi_dbm(double r, double& v) {
   if (!(r > 0)) return false;
@@ -23,7 +27,9 @@ bool ham_rssi_dbm(double r, double& v) {
 }
 
 constexpr GridCell none{};
-constexpr GridCell at(int row, int column) { return {row, column}; }
+constexpr GridCell at(int row, int column) {
+  return {row, column};
+}
 
 // clang-format off
 constexpr std::array<ChannelDef, 47> kChannels{{

@@ -16,7 +16,9 @@ namespace k2::com_a {
 
 namespace {
 
-QString to_qstring(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+QString to_qstring(const std::string& s) {
+  return QString::fromLocal8Bit(s.c_str());
+}
 
 void fill(QLabel* lamp, const Rgb& c) {
   QPalette p = lamp->palette();

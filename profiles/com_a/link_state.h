@@ -30,9 +30,15 @@ enum LinkState : int {
 inline std::optional<LinkStateLook> link_state_look(int state) {
   constexpr Rgb kGrey{192, 192, 192}, kYellow{255, 255, 0}, kGreen{0, 255, 0}, kRed{255, 0, 0};
   constexpr LinkStateLook kTable[] = {
-      {"Closed", kGrey},          {"Open", kYellow},       {"Listening", kYellow},
-      {"Connection pending", kYellow}, {"Resolving host", kYellow}, {"Host resolved", kYellow},
-      {"Connecting", kYellow},    {"Connected", kGreen},   {"Peer is closing the connection", kYellow},
+      {"Closed", kGrey},
+      {"Open", kYellow},
+      {"Listening", kYellow},
+      {"Connection pending", kYellow},
+      {"Resolving host", kYellow},
+      {"Host resolved", kYellow},
+      {"Connecting", kYellow},
+      {"Connected", kGreen},
+      {"Peer is closing the connection", kYellow},
       {"Error", kRed},
   };
   if (state < 0 || state > 9) return std::nullopt;

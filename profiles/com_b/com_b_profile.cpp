@@ -11,7 +11,9 @@ namespace {
 using D = Display;
 using X = Extract;
 
-constexpr GridCell at(int row, int column) { return {row, column}; }
+constexpr GridCell at(int row, int column) {
+  return {row, column};
+}
 
 // clang-format off
 constexpr std::array<ChannelDef, 31> kChannels{{

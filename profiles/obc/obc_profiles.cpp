@@ -11,18 +11,38 @@ namespace {
 using D = Display;
 using X = Extract;
 
-bool times3(double r, double& v) { return v = r * 3, true; }
-bool times10(double r, double& v) { return v = r * 10, true; }
-bool times15(double r, double& v) { return v = r * 15, true; }
-bool times20(double r, double& v) { return v = r * 20, true; }
-bool times32(double r, double& v) { return v = r * 32, true; }
-bool times256(double r, double& v) { return v = r * 256, true; }
-bool minus148(double r, double& v) { return v = r - 148, true; }
-bool div16(double r, double& v) { return v = r / 16, true; }
-bool dc_offset_khz(double r, double& v) { return v = (r * 32 - 50.1) / 343.9, true; }
+bool times3(double r, double& v) {
+  return v = r * 3, true;
+}
+bool times10(double r, double& v) {
+  return v = r * 10, true;
+}
+bool times15(double r, double& v) {
+  return v = r * 15, true;
+}
+bool times20(double r, double& v) {
+  return v = r * 20, true;
+}
+bool times32(double r, double& v) {
+  return v = r * 32, true;
+}
+bool times256(double r, double& v) {
+  return v = r * 256, true;
+}
+bool minus148(double r, double& v) {
+  return v = r - 148, true;
+}
+bool div16(double r, double& v) {
+  return v = r / 16, true;
+}
+bool dc_offset_khz(double r, double& v) {
+  return v = (r * 32 - 50.1) / 343.9, true;
+}
 
 constexpr GridCell none{};
-constexpr GridCell at(int row, int column) { return {row, column}; }
+constexpr GridCell at(int row, int column) {
+  return {row, column};
+}
 
 // clang-format off
 constexpr std::array<ChannelDef, 62> kChannels{{

@@ -22,7 +22,8 @@ struct ProcessResult {
   std::string err;
 };
 
-ProcessResult run(const std::string& program, const QStringList& args, const char* locale = "C.UTF-8") {
+ProcessResult run(const std::string& program, const QStringList& args,
+                  const char* locale = "C.UTF-8") {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LC_ALL", locale);
@@ -39,9 +40,13 @@ ProcessResult run(const std::string& program, const QStringList& args, const cha
   return r;
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
-std::string sample(const std::string& name) { return std::string(K2_SAMPLES_DIR) + "/" + name; }
+std::string sample(const std::string& name) {
+  return std::string(K2_SAMPLES_DIR) + "/" + name;
+}
 std::string golden(const std::string& name) {
   return std::string(K2_SAMPLES_DIR) + "/../tests/golden/" + name;
 }
@@ -56,9 +61,12 @@ struct GoldenCase {
 // matches the files checked in when its values were reviewed.
 TEST(Headless, SamplesMatchTheGoldenFiles) {
   const GoldenCase cases[] = {
-      {"obcb_decoder", "obcb_pass.txt", "obcb_text"}, {"obcb_decoder", "obcb_pass.kss", "obcb_kiss"},
-      {"obca_decoder", "obca_pass.txt", "obca_text"}, {"coma_decoder", "coma_pass.txt", "coma_text"},
-      {"comb_decoder", "comb_pass.txt", "comb_text"}, {"comb_decoder", "comb_pass.kss", "comb_kiss"},
+      {"obcb_decoder", "obcb_pass.txt", "obcb_text"},
+      {"obcb_decoder", "obcb_pass.kss", "obcb_kiss"},
+      {"obca_decoder", "obca_pass.txt", "obca_text"},
+      {"coma_decoder", "coma_pass.txt", "coma_text"},
+      {"comb_decoder", "comb_pass.txt", "comb_text"},
+      {"comb_decoder", "comb_pass.kss", "comb_kiss"},
   };
   TempDir dir;
   for (const GoldenCase& c : cases) {
@@ -181,8 +189,8 @@ TEST(Headless, GeneratedPassOfTenThousandFrames) {
   TempDir dir;
   const std::string input = dir.file("big.kss");
   QProcess gen;
-  gen.start(K2_GEN_SAMPLES, {"--program", "obcb", "--format", "kiss", "--frames", "10003", "--out",
-                             q(input)});
+  gen.start(K2_GEN_SAMPLES,
+            {"--program", "obcb", "--format", "kiss", "--frames", "10003", "--out", q(input)});
   ASSERT_TRUE(gen.waitForFinished(60000));
   ASSERT_EQ(gen.exitCode(), 0);
   const ProcessResult r = run("obcb_decoder", {"--csv", q(input)});

@@ -1,11 +1,10 @@
 #include "core/exports.h"
 
-#include "core/fields.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "core/fields.h"
 #include "core/session.h"
 #include "profiles/com_b/com_b_profile.h"
 #include "profiles/obc/obc_profiles.h"
@@ -122,10 +121,10 @@ TEST_F(ExportTest, TlmListing) {
     EXPECT_GE(l.size(), 106u);
   }
   // Channels 14 and 15: "reserved" 0.00 and the selected channel.
-  EXPECT_EQ(lines[10].substr(0, 52), pad_right("False", 32) + pad_right("0.00", 10) +
-                                         pad_right("", 10));
-  EXPECT_EQ(lines[10].substr(56), pad_right("True", 32) + pad_right("-0.15", 10) +
-                                      pad_right("KHz", 8));
+  EXPECT_EQ(lines[10].substr(0, 52),
+            pad_right("False", 32) + pad_right("0.00", 10) + pad_right("", 10));
+  EXPECT_EQ(lines[10].substr(56),
+            pad_right("True", 32) + pad_right("-0.15", 10) + pad_right("KHz", 8));
 }
 
 TEST_F(ExportTest, TlmShowsTheRecordOnShow) {

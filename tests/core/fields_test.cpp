@@ -16,12 +16,26 @@ struct HexCase {
 
 TEST(HexValue, ReadsTokensOfTheDebugPrint) {
   const HexCase cases[] = {
-      {"ff", 255},        {"FF", 255},       {"0xFF", 255},     {"0Xff", 255},
-      {"&Hff", 255},      {"&hFF", 255},     {"", 0},           {"GZ", 0},
-      {"0010", 16},       {"a1\r", 0xA1},    {"A1junk", 0xA1},  {"ZZ", 0},
-      {"7FFFFFFF", 2147483647},              {"80000000", 0},   {"FFFFFFFFF", 0},
-      {"00000000000000000010", 16},          {"0x", 0},         {"-1", 0},
-      {"\t12", 0},        {"12\t", 0x12},
+      {"ff", 255},
+      {"FF", 255},
+      {"0xFF", 255},
+      {"0Xff", 255},
+      {"&Hff", 255},
+      {"&hFF", 255},
+      {"", 0},
+      {"GZ", 0},
+      {"0010", 16},
+      {"a1\r", 0xA1},
+      {"A1junk", 0xA1},
+      {"ZZ", 0},
+      {"7FFFFFFF", 2147483647},
+      {"80000000", 0},
+      {"FFFFFFFFF", 0},
+      {"00000000000000000010", 16},
+      {"0x", 0},
+      {"-1", 0},
+      {"\t12", 0},
+      {"12\t", 0x12},
   };
   for (const HexCase& c : cases) {
     EXPECT_EQ(hex_value(c.token), c.value) << '"' << c.token << '"';
@@ -34,10 +48,10 @@ TEST(LeInteger, AssemblesLittleEndianWithTheSignInTheTopByte) {
   EXPECT_EQ(le_integer(a, 1, 2, false), -1.0);
   EXPECT_EQ(le_integer(a, 1, 4, true), 4294967295.0);
   EXPECT_EQ(le_integer(a, 1, 4, false), -1.0);
-  EXPECT_EQ(le_integer(a, 1, 1, false), 255.0);  // no sign from a single byte
+  EXPECT_EQ(le_integer(a, 1, 1, false), 255.0);      // no sign from a single byte
   EXPECT_EQ(le_integer(a, 2, 0, true), 16777215.0);  // last <= 0: up to the highest element
-  EXPECT_EQ(le_integer(a, 0, 2, true), 0.0);          // element 0 does not exist
-  EXPECT_EQ(le_integer(a, 3, 9, true), 0.0);          // beyond the array
+  EXPECT_EQ(le_integer(a, 0, 2, true), 0.0);         // element 0 does not exist
+  EXPECT_EQ(le_integer(a, 3, 9, true), 0.0);         // beyond the array
   const std::vector<std::uint8_t> b = {0, 0x34, 0x12, 0x00, 0x80};
   EXPECT_EQ(le_integer(b, 1, 2, false), 0x1234);
   EXPECT_EQ(le_integer(b, 1, 4, false), -2147483648.0 + 0x1234);

@@ -13,7 +13,9 @@ using testing::frame;
 using testing::kiss_frame;
 using testing::kiss_timestamp;
 
-const TelemetryProfile& obcb() { return obc::obcb_profile(); }
+const TelemetryProfile& obcb() {
+  return obc::obcb_profile();
+}
 
 TEST(KissReader, TimestampThenTwoDataFrames) {
   Session s(obcb());
@@ -49,12 +51,11 @@ TEST(KissReader, UnescapingTable) {
     Bytes expect;
   };
   const Case cases[] = {
-      {"\xDB\xDC", {0xC0}},
-      {"\xDB\xDD", {0xDB}},
-      {"\xDB\x41", {0xDB, 0x41}},              // FESC before another byte: both pass
-      {"\xDB\xDB\xDC", {0xDB, 0xC0}},          // the second FESC is looked at on its own
-      {"\x41\xDB", {0x41, 0xDB}},              // FESC as the last raw byte
-      {"\xDD\xDC", {0xDD, 0xDC}},              // TFESC / TFEND alone are plain bytes
+      {"\xDB\xDC", {0xC0}},           {"\xDB\xDD", {0xDB}},
+      {"\xDB\x41", {0xDB, 0x41}},      // FESC before another byte: both pass
+      {"\xDB\xDB\xDC", {0xDB, 0xC0}},  // the second FESC is looked at on its own
+      {"\x41\xDB", {0x41, 0xDB}},      // FESC as the last raw byte
+      {"\xDD\xDC", {0xDD, 0xDC}},      // TFESC / TFEND alone are plain bytes
   };
   for (const Case& c : cases) {
     Session s(obcb());

@@ -19,7 +19,9 @@ using testing::kiss_frame;
 using testing::TempDir;
 using testing::text_unit;
 
-const TelemetryProfile& obcb() { return obc::obcb_profile(); }
+const TelemetryProfile& obcb() {
+  return obc::obcb_profile();
+}
 
 std::string obcb_units(int n, int first_value = 1) {
   std::string text;
@@ -65,8 +67,7 @@ TEST(Session, ClosingStepsSelectTheInitialChannelAndShowTheRecord) {
   RecordingSink sink;
   s.set_sink(&sink);
   s.begin_open();
-  const BatchResult r =
-      s.load_batch({{dir.write("a.txt", obcb_units(3, 10)), InputKind::Text}});
+  const BatchResult r = s.load_batch({{dir.write("a.txt", obcb_units(3, 10)), InputKind::Text}});
   EXPECT_TRUE(r.completed);
   EXPECT_EQ(s.store().count(), 3);
   EXPECT_EQ(s.counter_text(), "#1 / 3");
@@ -151,8 +152,9 @@ TEST(Session, BatchReadsFilesInOrderAndCarriesTheBufferOver) {
     return t;
   };
   s.begin_open();
-  const BatchResult r = s.load_batch({{dir.write("one.txt", units(3, 1, true)), InputKind::Text},
-                                      {dir.write("two.txt", units(4, 11, false)), InputKind::Text}});
+  const BatchResult r =
+      s.load_batch({{dir.write("one.txt", units(3, 1, true)), InputKind::Text},
+                    {dir.write("two.txt", units(4, 11, false)), InputKind::Text}});
   EXPECT_TRUE(r.completed);
   ASSERT_EQ(s.store().count(), 7);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(s.store().value(i + 1, 0), 1 + i);
@@ -202,8 +204,7 @@ TEST(Session, UnreadableTextFileDependsOnTheProgram) {
     Session s(*c.profile);
     UnreadableFiles files;
     s.set_file_source(&files);
-    const BatchResult r =
-        s.load_batch({{"x.txt", InputKind::Text}, {"y.txt", InputKind::Text}});
+    const BatchResult r = s.load_batch({{"x.txt", InputKind::Text}, {"y.txt", InputKind::Text}});
     EXPECT_EQ(r.completed, c.batch_goes_on) << c.profile->program_name;
     if (c.batch_goes_on) {
       EXPECT_EQ(r.blank_files.size(), 2u);
@@ -235,11 +236,14 @@ TEST(Session, FrameDumpPerProgramAndReader) {
   for (const Case& c : cases) {
     Session s(*c.profile);
     s.load_batch({{dir.write("u.txt", text_unit(c.unit) + text_unit(foreign)), InputKind::Text}});
-    auto lines = [&] { return static_cast<int>(std::count(s.frame_dump().begin(), s.frame_dump().end(), '\n')); };
+    auto lines = [&] {
+      return static_cast<int>(std::count(s.frame_dump().begin(), s.frame_dump().end(), '\n'));
+    };
     EXPECT_EQ(lines(), c.text_lines) << c.profile->program_name;
     if (c.kiss_lines >= 0) {
       const int before = lines();
-      s.load_batch({{dir.write("u.kss", kiss_frame(c.unit) + kiss_frame(foreign)), InputKind::Kiss}});
+      s.load_batch(
+          {{dir.write("u.kss", kiss_frame(c.unit) + kiss_frame(foreign)), InputKind::Kiss}});
       EXPECT_EQ(lines() - before, c.kiss_lines) << c.profile->program_name;
     }
     EXPECT_EQ(s.store().count(), c.kiss_lines >= 0 ? 2 : 1);
@@ -258,7 +262,8 @@ TEST(Session, FullStoreCountsFramesNotStored) {
   const BatchResult r = s.load_batch({{dir.write("big.kss", kiss), InputKind::Kiss}});
   EXPECT_EQ(s.store().count(), 10000);
   EXPECT_EQ(r.frames_not_stored, 3);
-  // value of frame 10000 (index 9999): raw 0xE0 0x00 at offset 6 -> (0x0F EXPECT_EQ(s.store().value(10000, 0), conv_check(9999)); 0x1FFF)...
+  // value of frame 10000 (index 9999): raw 0xE0 0x00 at offset 6 -> (0x0F
+  // EXPECT_EQ(s.store().value(10000, 0), conv_check(9999)); 0x1FFF)...
   EXPECT_EQ(s.store().rx_time(10000), "");
   EXPECT_EQ(s.status_text(), "3 frames not stored: the store holds 10000 records");
 }

@@ -15,17 +15,18 @@ TEST(Settings, LineRules) {
   };
   const Case cases[] = {
       {"", "/opt/k2/", true},
-      {"# screenshot settings\r\nIMAGE_PATH = D:\\Shots\\\r\nscreenshot=yes\r\n", "D:\\Shots\\", true},
+      {"# screenshot settings\r\nIMAGE_PATH = D:\\Shots\\\r\nscreenshot=yes\r\n", "D:\\Shots\\",
+       true},
       {"SCREENSHOT=NO", "/opt/k2/", false},
       {"SCREENSHOT=", "/opt/k2/", false},
       {"SCREENSHOT = yes ", "/opt/k2/", true},
-      {"SCREENSHOT = Yes\nSCREENSHOT = no\n", "/opt/k2/", false},  // the last line wins
-      {"#IMAGE_PATH=D:\\", "/opt/k2/", true},                      // comment
-      {" #IMAGE_PATH=D:\\", "/opt/k2/", true},                     // key "#IMAGE_PATH": ignored
-      {"IMAGE_PATH /tmp/x/", "/opt/k2/", true},                    // no "=": skipped
+      {"SCREENSHOT = Yes\nSCREENSHOT = no\n", "/opt/k2/", false},   // the last line wins
+      {"#IMAGE_PATH=D:\\", "/opt/k2/", true},                       // comment
+      {" #IMAGE_PATH=D:\\", "/opt/k2/", true},                      // key "#IMAGE_PATH": ignored
+      {"IMAGE_PATH /tmp/x/", "/opt/k2/", true},                     // no "=": skipped
       {"image_path = /home/Jo/Shots/\n", "/home/Jo/Shots/", true},  // keeps its case
-      {"IMAGE_PATH=", "", true},                                   // empty prefix
-      {"IMAGE_PATH = a=b/\n", "a=b/", true},                       // split at the first "="
+      {"IMAGE_PATH=", "", true},                                    // empty prefix
+      {"IMAGE_PATH = a=b/\n", "a=b/", true},                        // split at the first "="
       {"OTHER=1\nIMAGE_PATH=/x/\nIMAGE_PATH=/y/", "/y/", true},
       {"IMAGE_PATH=/no/newline/at/end/", "/no/newline/at/end/", true},
   };

@@ -15,7 +15,9 @@ using testing::hex_lines;
 using testing::kSeparator;
 using testing::text_unit;
 
-const TelemetryProfile& obcb() { return obc::obcb_profile(); }
+const TelemetryProfile& obcb() {
+  return obc::obcb_profile();
+}
 
 TEST(TextReader, StoresUnitsOfTheOwnKindWithTheirTimes) {
   Session s(obcb());
@@ -96,21 +98,21 @@ TEST(TextReader, HexTokensFollowTheLineRules) {
     int value;  // -1: left as it was (0xEE)
   };
   const Case cases[] = {
-      {"0000: ZZ", 0, 0},             // no hex number at all: 0
-      {"0000: A1junk", 0, 0xA1},      // leading digits count
-      {"0000: 100", 0, -1},           // above 255: not written
-      {"0000: ff", 0, 0xFF},          // lower case
-      {"0000: 0x1F", 0, 0x1F},        // prefixes are allowed
-      {"0000:  05", 0, 0},            // two blanks make an empty token (0) ...
-      {"0000:  05", 1, 5},            // ... and move the rest one place on
-      {"0000:\t05", 0, -1},           // a TAB is part of token 0: no byte token
-      {"0000: 05\t06", 0, 5},         // "05\t06" is one token
+      {"0000: ZZ", 0, 0},         // no hex number at all: 0
+      {"0000: A1junk", 0, 0xA1},  // leading digits count
+      {"0000: 100", 0, -1},       // above 255: not written
+      {"0000: ff", 0, 0xFF},      // lower case
+      {"0000: 0x1F", 0, 0x1F},    // prefixes are allowed
+      {"0000:  05", 0, 0},        // two blanks make an empty token (0) ...
+      {"0000:  05", 1, 5},        // ... and move the rest one place on
+      {"0000:\t05", 0, -1},       // a TAB is part of token 0: no byte token
+      {"0000: 05\t06", 0, 5},     // "05\t06" is one token
       {"0000: 05\t06", 1, -1},
-      {"00:10: 07", 16, 7},           // every ":" is removed from the offset
+      {"00:10: 07", 16, 7},  // every ":" is removed from the offset
       {"0001F0: 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11", 0x1FF, 0x10},
       {"00:01F8: 01 02 03 04 05 06 07 08 09 0A", 512, 9},  // offset 512 is the last
       {"00:01F8: 01 02 03 04 05 06 07 08 09 0A", 511, 8},
-      {"0100: 01", 256, -1},          // does not begin with "00": ignored ...
+      {"0100: 01", 256, -1},  // does not begin with "00": ignored ...
   };
   for (const Case& c : cases) {
     b.fill(0xEE);
@@ -137,18 +139,19 @@ TEST(TextReader, LengthLine) {
     int expect;
   };
   const Case cases[] = {
-      {"pdu_length = 104", 104},   {"pdu_length = 12abc", 12}, {"pdu_length = ", 0},
-      {"pdu_length", 0},           {"xxpdu_length=   77\r", 77},  // from the 14th character
-      {"pdu_length = 12.5", 12},   {"pdu_length = 13.5", 14},   {"pdu_length = -3", -3},
-      {"pdu_length = 32767", 32767},
+      {"pdu_length = 104", 104},    {"pdu_length = 12abc", 12},
+      {"pdu_length = ", 0},         {"pdu_length", 0},
+      {"xxpdu_length=   77\r", 77},  // from the 14th character
+      {"pdu_length = 12.5", 12},    {"pdu_length = 13.5", 14},
+      {"pdu_length = -3", -3},      {"pdu_length = 32767", 32767},
   };
   for (const Case& c : cases) {
     s.buffer().pdu_length = 55;
     parse_debug_print(s, c.line);
     EXPECT_EQ(s.buffer().pdu_length, c.expect) << c.line;
   }
-  for (const char* too_big : {"pdu_length = 32768", "pdu_length = 99999999999999999999999",
-                              "pdu_length = 1e999"}) {
+  for (const char* too_big :
+       {"pdu_length = 32768", "pdu_length = 99999999999999999999999", "pdu_length = 1e999"}) {
     s.buffer().pdu_length = 55;
     parse_debug_print(s, too_big);
     EXPECT_EQ(s.buffer().pdu_length, 55) << too_big;

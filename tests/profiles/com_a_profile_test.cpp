@@ -1,9 +1,10 @@
+#include "profiles/com_a/com_a_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "profiles/com_a/com_a_profile.h"
 #include "tests/profiles/decode_helpers.h"
 
 namespace k2 {
@@ -20,7 +21,10 @@ TEST(ComAProfile, ChannelValues) {
       {"STM32 raw 1000", {{28, {0xE8, 0x03}}}, 12, 13.96875, "13.97"},
       {"PA raw 3200", {{30, {0x80, 0x0C}}}, 13, 25, "25.00"},
       {"DC offset raw 394", {{54, {0x8A, 0x01}}}, 24, (394 - 50.1) / 343.9, "1.00"},
-      {"HAM RSSI raw 22026", {{60, {0x0A, 0x56, 0, 0}}}, 26, 10 * std::log(22026.0) - 148,
+      {"HAM RSSI raw 22026",
+       {{60, {0x0A, 0x56, 0, 0}}},
+       26,
+       10 * std::log(22026.0) - 148,
        "-48.00"},
       {"channel 23 hidden u16", {{52, {0x01, 0x01}}}, 23, 257, "257"},
       {"channel 25 hidden s32", {{56, {0xFF, 0xFF, 0xFF, 0xFF}}}, 25, -1, "-1"},

@@ -1,8 +1,9 @@
+#include "profiles/com_b/com_b_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "profiles/com_b/com_b_profile.h"
 #include "tests/profiles/decode_helpers.h"
 
 namespace k2 {
@@ -15,9 +16,15 @@ TEST(ComBProfile, ChannelValues) {
       {"RX current 0xE064", {{6, {0x64, 0xE0}}}, 0, 40, "40.00"},
       {"RX voltage raw 6567", {{8, {0xA7, 0x19}}}, 1, 3.28, "3.28"},
       {"STM32 raw 1038", {{14, {0x0E, 0x04}}}, 4, 25.1015625, "25.10"},
-      {"STM32 raw -32768", {{14, {0x00, 0x80}}}, 4, (-32768 * 3000.0 / 4096 - 760) / 2.5 + 25,
+      {"STM32 raw -32768",
+       {{14, {0x00, 0x80}}},
+       4,
+       (-32768 * 3000.0 / 4096 - 760) / 2.5 + 25,
        "-9879.00"},
-      {"STM32 raw 32767", {{14, {0xFF, 0x7F}}}, 4, (32767 * 3000.0 / 4096 - 760) / 2.5 + 25,
+      {"STM32 raw 32767",
+       {{14, {0xFF, 0x7F}}},
+       4,
+       (32767 * 3000.0 / 4096 - 760) / 2.5 + 25,
        "9320.71"},
       {"PA raw 3200", {{16, {0x80, 0x0C}}}, 5, 25, "25.00"},
       {"PA raw -128", {{16, {0x80, 0xFF}}}, 5, -1, "-1.00"},

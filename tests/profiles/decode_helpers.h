@@ -45,7 +45,7 @@ struct ValueCase {
   const char* name;
   std::vector<Poke> pokes;
   int channel;
-  double value;       // NaN: only the text is checked
+  double value;  // NaN: only the text is checked
   const char* text;
 };
 

@@ -201,11 +201,16 @@ TEST_F(LinkFixture, StateTable) {
     QColor lamp;
   };
   const Case cases[] = {
-      {0, "Closed", {192, 192, 192}},   {1, "Open", {255, 255, 0}},
-      {2, "Listening", {255, 255, 0}},  {3, "Connection pending", {255, 255, 0}},
-      {4, "Resolving host", {255, 255, 0}}, {5, "Host resolved", {255, 255, 0}},
-      {6, "Connecting", {255, 255, 0}}, {7, "Connected", {0, 255, 0}},
-      {8, "Peer is closing the connection", {255, 255, 0}}, {9, "Error", {255, 0, 0}},
+      {0, "Closed", {192, 192, 192}},
+      {1, "Open", {255, 255, 0}},
+      {2, "Listening", {255, 255, 0}},
+      {3, "Connection pending", {255, 255, 0}},
+      {4, "Resolving host", {255, 255, 0}},
+      {5, "Host resolved", {255, 255, 0}},
+      {6, "Connecting", {255, 255, 0}},
+      {7, "Connected", {0, 255, 0}},
+      {8, "Peer is closing the connection", {255, 255, 0}},
+      {9, "Error", {255, 0, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(panel().state_text(c.state), c.text);
@@ -224,8 +229,9 @@ TEST_F(LinkFixture, ControlsSitInTheRowUnderTheGrid) {
   EXPECT_EQ(panel().lamp()->size(), QSize(17, 9));
   const QRect kind = window.findChild<QLabel*>("Label7")->geometry();
   const QRect rx = window.findChild<QLabel*>("Label4")->geometry();
-  for (QWidget* w : {static_cast<QWidget*>(panel().check_box()), static_cast<QWidget*>(panel().lamp()),
-                     static_cast<QWidget*>(panel().status_text())}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(panel().check_box()), static_cast<QWidget*>(panel().lamp()),
+        static_cast<QWidget*>(panel().status_text())}) {
     EXPECT_GE(w->x(), kind.right());
     EXPECT_LE(w->geometry().right(), rx.left());
     EXPECT_LE(std::abs(w->geometry().center().y() - kind.center().y()), 3);

@@ -2,9 +2,7 @@
 // and reopening.
 #include "ui/about_box.h"
 
-#include <cstdlib>
-#include <ostream>
-#include <string>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QColor>
@@ -16,7 +14,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -34,13 +34,15 @@ struct Program {
   int frame_y;
 };
 
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+void PrintTo(const Program& program, std::ostream* out) {
+  *out << program.name;
+}
 
 const Program kPrograms[] = {
     {"obcb", "1.3", "21 September 2016", "", "Version 1.3    (21 September 2016)", 40, 72, 96},
     {"obca", "0.4", "19 June 2016", "", "Version 0.4    (19 June 2016)", 40, 72, 96},
-    {"coma", "0.1", "20 June 2016", "COM A (SDR transceiver)", "Version 0.1    (20 June 2016)",
-     48, 88, 104},
+    {"coma", "0.1", "20 June 2016", "COM A (SDR transceiver)", "Version 0.1    (20 June 2016)", 48,
+     88, 104},
     {"comb", "0.4", "30 September 2016", "COM B (FSK transceiver)",
      "Version 0.4    (30 September 2016)", 48, 88, 104},
 };
@@ -50,7 +52,9 @@ AboutTexts texts_of(const Program& program) {
           QString::fromLatin1(program.date)};
 }
 
-bool has_subtitle(const Program& program) { return *program.subtitle != '\0'; }
+bool has_subtitle(const Program& program) {
+  return *program.subtitle != '\0';
+}
 
 QLabel* label(const QWidget& box, const char* name) {
   return box.findChild<QLabel*>(QString::fromLatin1(name));
@@ -87,13 +91,12 @@ TEST_P(AboutBoxProgram, ShowsTheProgramsVersionAndSubtitle) {
     EXPECT_EQ(subtitle, nullptr);
   }
 
-  for (const auto& [name, text] : {std::pair{"TitleLabel", "Korvella-2 Telemetry Decoder"},
-                                   std::pair{"CallsignLabel", "QX4ZT"},
-                                   std::pair{"RightsLabel", "(c) QX4ZT"},
-                                   std::pair{"HomepageLabel", "Homepage:"},
-                                   std::pair{"WebLabel", "https://korvella2.example.org"},
-                                   std::pair{"MailCaptionLabel", "e-mail:"},
-                                   std::pair{"MailLabel", "qx4zt@example.org"}}) {
+  for (const auto& [name, text] :
+       {std::pair{"TitleLabel", "Korvella-2 Telemetry Decoder"},
+        std::pair{"CallsignLabel", "QX4ZT"}, std::pair{"RightsLabel", "(c) QX4ZT"},
+        std::pair{"HomepageLabel", "Homepage:"},
+        std::pair{"WebLabel", "https://korvella2.example.org"},
+        std::pair{"MailCaptionLabel", "e-mail:"}, std::pair{"MailLabel", "qx4zt@example.org"}}) {
     QLabel* fixed = label(box, name);
     ASSERT_NE(fixed, nullptr) << name;
     EXPECT_EQ(fixed->text().toStdString(), text) << name;

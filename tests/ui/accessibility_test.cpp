@@ -47,15 +47,16 @@ struct Program {
 };
 
 TEST(Accessibility, NamesAndDescriptionsOfEveryProgram) {
-  for (const TelemetryProfile* p : {&obc::obcb_profile(), &obc::obca_profile(), &com_a::profile(),
-                                    &com_b::profile()}) {
+  for (const TelemetryProfile* p :
+       {&obc::obcb_profile(), &obc::obca_profile(), &com_a::profile(), &com_b::profile()}) {
     Program prog(*p);
     const std::string name(p->program_name);
     for (int i = 0; i < p->channel_count(); ++i) {
       const ChannelDef& ch = p->channels[static_cast<std::size_t>(i)];
-      const QString expect = ch.caption.empty() ? QString("Channel %1").arg(i)
-                                                : QString::fromLatin1(ch.caption.data(),
-                                                                      static_cast<int>(ch.caption.size()));
+      const QString expect =
+          ch.caption.empty()
+              ? QString("Channel %1").arg(i)
+              : QString::fromLatin1(ch.caption.data(), static_cast<int>(ch.caption.size()));
       EXPECT_EQ(name_of(prog.window.option_buttons()[static_cast<std::size_t>(i)]), expect) << name;
       EXPECT_EQ(name_of(prog.window.value_boxes()[static_cast<std::size_t>(i)]), expect) << name;
       EXPECT_EQ(description_of(prog.window.value_boxes()[static_cast<std::size_t>(i)]),
@@ -94,12 +95,14 @@ TEST(Accessibility, ChartDescriptionFollowsTheDrawing) {
     units += testing::text_unit(a);
   }
   prog.window.load_entries({{dir.write("p.txt", units), InputKind::Text}});
-  EXPECT_EQ(description_of(prog.window.chart()), "VBatt TX Voltage (V): 3 values from 7.00 to 8.04");
+  EXPECT_EQ(description_of(prog.window.chart()),
+            "VBatt TX Voltage (V): 3 values from 7.00 to 8.04");
   EXPECT_EQ(name_of(prog.child<QLabel>("Label3")), "RX Time");
   EXPECT_EQ(description_of(prog.child<QLabel>("Label3")), "");  // no time line in the file
   prog.window.bar_box()->click();  // to line mode: the same description
   EXPECT_FALSE(prog.window.chart()->bars());
-  EXPECT_EQ(description_of(prog.window.chart()), "VBatt TX Voltage (V): 3 values from 7.00 to 8.04");
+  EXPECT_EQ(description_of(prog.window.chart()),
+            "VBatt TX Voltage (V): 3 values from 7.00 to 8.04");
   prog.window.option_buttons()[0]->click();
   EXPECT_EQ(description_of(prog.window.chart()), "TX Source: 3 values from 0 to 0");
   Program empty(com_b::profile());
@@ -167,8 +170,9 @@ TEST(Accessibility, KeyboardSelectionAndRecordKeys) {
   selected->setFocus();
   QTest::keyClick(selected, Qt::Key_Down);  // within the group, as usual
   EXPECT_NE(prog.session.selected_channel(), 15);
-  EXPECT_TRUE(prog.window.option_buttons()[static_cast<std::size_t>(prog.session.selected_channel())]
-                  ->isChecked());
+  EXPECT_TRUE(
+      prog.window.option_buttons()[static_cast<std::size_t>(prog.session.selected_channel())]
+          ->isChecked());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   EXPECT_EQ(prog.child<QLineEdit>("Text2")->text(), "#4 / 4");
   EXPECT_EQ(prog.window.value_boxes()[0]->text(), "4");

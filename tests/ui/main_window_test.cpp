@@ -8,21 +8,21 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QUrl>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
 
+#include "core/fields.h"
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_b/com_b_profile.h"
 #include "profiles/obc/obc_profiles.h"
 #include "tests/support/frames.h"
 #include "tests/support/tempdir.h"
-#include "core/fields.h"
 #include "tests/ui/fake_dialogs.h"
 #include "ui/about_box.h"
 #include "ui/trend_chart.h"
@@ -61,7 +61,9 @@ struct Program {
   }
 };
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 std::string obcb_units(int n, int first = 1) {
   std::string t;
@@ -140,15 +142,43 @@ TEST(MainWindow, ControlPositionsInPixels) {
   };
   const Case cases[] = {
       // OBC B: channel 57 sits in row 6, column 2; its unit is 375 wide.
-      {&obc::obcb_profile(), {701, 701}, "Option1", 57, {240, 88, 129, 17}, {376, 88, 49, 19},
-       {432, 88, 25, 17}, {8, 352, 689, 313}, {608, 672, 89, 25}},
+      {&obc::obcb_profile(),
+       {701, 701},
+       "Option1",
+       57,
+       {240, 88, 129, 17},
+       {376, 88, 49, 19},
+       {432, 88, 25, 17},
+       {8, 352, 689, 313},
+       {608, 672, 89, 25}},
       // Gyro Z: row 19, column 3, a wide unit label.
-      {&obc::obca_profile(), {703, 701}, "Option1", 56, {472, 296, 129, 17}, {608, 296, 49, 19},
-       {664, 296, 33, 17}, {8, 352, 689, 313}, {608, 672, 89, 25}},
-      {&com_a::profile(), {702, 629}, "Option100", 9, {8, 56, 129, 17}, {144, 56, 49, 19},
-       {200, 56, 25, 17}, {8, 280, 689, 313}, {608, 600, 89, 25}},
-      {&com_b::profile(), {702, 558}, "Option10", 30, {240, 152, 129, 17}, {376, 152, 49, 19},
-       {432, 152, 25, 17}, {8, 208, 689, 313}, {608, 528, 89, 25}},
+      {&obc::obca_profile(),
+       {703, 701},
+       "Option1",
+       56,
+       {472, 296, 129, 17},
+       {608, 296, 49, 19},
+       {664, 296, 33, 17},
+       {8, 352, 689, 313},
+       {608, 672, 89, 25}},
+      {&com_a::profile(),
+       {702, 629},
+       "Option100",
+       9,
+       {8, 56, 129, 17},
+       {144, 56, 49, 19},
+       {200, 56, 25, 17},
+       {8, 280, 689, 313},
+       {608, 600, 89, 25}},
+      {&com_b::profile(),
+       {702, 558},
+       "Option10",
+       30,
+       {240, 152, 129, 17},
+       {376, 152, 49, 19},
+       {432, 152, 25, 17},
+       {8, 208, 689, 313},
+       {608, 528, 89, 25}},
   };
   for (const Case& c : cases) {
     Program p(*c.profile);
@@ -204,10 +234,10 @@ TEST(MainWindow, RecordViewPerDisplayKind) {
   {
     Program p(com_b::profile());
     Bytes a = frame(0x13, 0xA1, 61);
-    a[55] = 2;      // TX Disable: True/False
-    a[16] = 0x80;   // PA temperature 25.00
+    a[55] = 2;     // TX Disable: True/False
+    a[16] = 0x80;  // PA temperature 25.00
     a[17] = 0x0C;
-    a[37] = 0xFF;   // Reset Count -1
+    a[37] = 0xFF;  // Reset Count -1
     a[38] = 0xFF;
     p.open(InputKind::Text, QStringList{q(dir.write("b.txt", text_unit(a, "09:08:07")))});
     EXPECT_EQ(p.value(25), "True");
@@ -333,10 +363,12 @@ TEST(MainWindow, TooLongSelection) {
   p.open(InputKind::Text, QStringList{q(dir.write("a.txt", text_unit(frame(0x12, 0xA1, 100))))});
   ASSERT_EQ(p.session.store().count(), 1);
   QStringList many;
-  for (int i = 0; i < 200; ++i) many << q(dir.file("a_rather_long_file_name_" + std::to_string(i) + ".txt"));
+  for (int i = 0; i < 200; ++i)
+    many << q(dir.file("a_rather_long_file_name_" + std::to_string(i) + ".txt"));
   p.open(InputKind::Text, many);
   ASSERT_EQ(p.dialogs.messages.size(), 1u);
-  EXPECT_EQ(p.dialogs.messages[0].text, QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00e4hlt!"));
+  EXPECT_EQ(p.dialogs.messages[0].text,
+            QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00e4hlt!"));
   EXPECT_EQ(p.dialogs.messages[0].title, "Korvella2 Telemetry Decoder");
   EXPECT_FALSE(p.dialogs.messages[0].icon);
   EXPECT_EQ(p.session.store().count(), 0);  // the store stays emptied
@@ -362,7 +394,8 @@ TEST(MainWindow, FileDeletedBeforeItsTurnEndsTheBatch) {
 TEST(MainWindow, NoNestedBatchWhileOneRuns) {
   TempDir dir;
   Program p(obc::obcb_profile());
-  const QStringList files = {q(dir.write("a.txt", obcb_units(2))), q(dir.write("b.txt", obcb_units(2)))};
+  const QStringList files = {q(dir.write("a.txt", obcb_units(2))),
+                             q(dir.write("b.txt", obcb_units(2)))};
   bool tried = false;
   QTimer::singleShot(0, [&] {
     tried = true;
@@ -380,7 +413,8 @@ TEST(MainWindow, NoNestedBatchWhileOneRuns) {
 TEST(MainWindow, ExitDuringABatchStopsItCleanly) {
   TempDir dir;
   Program p(obc::obcb_profile());
-  const QStringList files = {q(dir.write("a.txt", obcb_units(2))), q(dir.write("b.txt", obcb_units(3))),
+  const QStringList files = {q(dir.write("a.txt", obcb_units(2))),
+                             q(dir.write("b.txt", obcb_units(3))),
                              q(dir.write("c.txt", obcb_units(4)))};
   // Exit is chosen as the second file is taken up.
   QObject::connect(p.line("Text4"), &QLineEdit::textChanged, [&](const QString& t) {
@@ -454,7 +488,8 @@ TEST(MainWindow, ExportsThroughTheMenu) {
   const std::string csv = read_file(dir.file("pass.csv"));
   EXPECT_EQ(csv.substr(0, 36), "False;False;False;False;False;True;F");
   const std::string tlm = read_file(dir.file("pass.tlm"));
-  EXPECT_EQ(tlm.substr(0, 70), "Korvella-2 COM B (FSK Transceiver) Telemetry - Channel Listing (QX4ZT)");
+  EXPECT_EQ(tlm.substr(0, 70),
+            "Korvella-2 COM B (FSK Transceiver) Telemetry - Channel Listing (QX4ZT)");
 }
 
 TEST(MainWindow, InfoOpensOneNonModalAboutBox) {

@@ -37,11 +37,14 @@ struct Shot {
   }
 };
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // A converter that writes the arguments it was given, one a line.
 std::string fake_converter(const TempDir& dir) {
-  const std::string path = dir.write("fake-nconvert", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+  const std::string path =
+      dir.write("fake-nconvert", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   return path;
 }
@@ -78,7 +81,8 @@ TEST(Screenshot, SavesTheClientAreaAndStartsTheConverter) {
   EXPECT_TRUE(s.window.bar_box()->isVisible());
   EXPECT_EQ(s.status(), q(image_path + "pass.png converted and saved"));
   const std::string args = wait_for(converter + ".args");
-  EXPECT_EQ(args, "-out\npng\n-transpcolor\n240\n240\n240\n-colors\n256\n-quiet\n-D\n" + bitmap + "\n");
+  EXPECT_EQ(args,
+            "-out\npng\n-transpcolor\n240\n240\n240\n-colors\n256\n-quiet\n-D\n" + bitmap + "\n");
   EXPECT_TRUE(s.dialogs.messages.empty());
 }
 

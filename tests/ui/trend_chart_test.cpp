@@ -2,10 +2,6 @@
 
 #include "ui/trend_chart.h"
 
-#include <cmath>
-#include <limits>
-#include <vector>
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +10,9 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QToolTip>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace k2::ui {
 namespace {
@@ -134,15 +133,14 @@ TEST_P(LabelStepTest, IsRowsOverFiftyRoundedHalfToEvenAboveHundredRows) {
 INSTANTIATE_TEST_SUITE_P(Table, LabelStepTest,
                          ::testing::Values(StepCase{0, 0}, StepCase{1, 0}, StepCase{100, 0},
                                            StepCase{101, 2}, StepCase{124, 2},
-                                           StepCase{125, 2},   // 2.5 goes to 2
+                                           StepCase{125, 2},  // 2.5 goes to 2
                                            StepCase{126, 3}, StepCase{150, 3},
-                                           StepCase{174, 3},   // 3.48
-                                           StepCase{175, 4},   // 3.5 goes to 4
-                                           StepCase{224, 4},   // 4.48
-                                           StepCase{225, 4},   // 4.5 goes to 4
-                                           StepCase{226, 5}, StepCase{275, 6},
-                                           StepCase{9999, 200}, StepCase{10000, 200},
-                                           StepCase{-1, 0}));
+                                           StepCase{174, 3},  // 3.48
+                                           StepCase{175, 4},  // 3.5 goes to 4
+                                           StepCase{224, 4},  // 4.48
+                                           StepCase{225, 4},  // 4.5 goes to 4
+                                           StepCase{226, 5}, StepCase{275, 6}, StepCase{9999, 200},
+                                           StepCase{10000, 200}, StepCase{-1, 0}));
 
 // ---------------------------------------------------------------------------
 // Content
@@ -206,14 +204,8 @@ TEST_F(TrendChartTest, TogglingTheModeRedrawsTheSameRowsAsTheOtherSeriesType) {
 }
 
 TEST_F(TrendChartTest, PlotsTheValuesAsGivenWithoutRounding) {
-  const std::vector<double> values = {3.75,
-                                      2.5,
-                                      -2.5,
-                                      0.1 + 0.2,
-                                      4294967295.0,
-                                      -2147483648.0,
-                                      1e-300,
-                                      std::nextafter(7.0, 8.0),
+  const std::vector<double> values = {3.75,         2.5,           -2.5,   0.1 + 0.2,
+                                      4294967295.0, -2147483648.0, 1e-300, std::nextafter(7.0, 8.0),
                                       0.0};
   for (const bool bars : {true, false}) {
     SCOPED_TRACE(bars ? "bars" : "line");
@@ -404,7 +396,7 @@ TEST_F(TrendChartTest, ValueAxisHasARangeForConstantAndMissingValues) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<Case> cases = {
-      {{7, 7, 7}, false}, {{0, 0}, false},   {{0, 0}, true},       {{-3, -3}, false},
+      {{7, 7, 7}, false}, {{0, 0}, false},    {{0, 0}, true},         {{-3, -3}, false},
       {{}, false},        {{nan, nan}, true}, {{nan, 1, inf}, false}, {{-inf, 2}, true},
   };
   for (const Case& c : cases) {
@@ -424,12 +416,15 @@ TEST_F(TrendChartTest, ValueAxisHasARangeForConstantAndMissingValues) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-QImage grab_image(TrendChart& chart) { return chart.grab().toImage(); }
+QImage grab_image(TrendChart& chart) {
+  return chart.grab().toImage();
+}
 
 int pixels_of(const QImage& image, QRgb colour) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    for (int x = 0; x < image.width(); ++x)
+      n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
   }
   return n;
 }
@@ -442,8 +437,8 @@ TEST_F(TrendChartTest, EachPlotIsDrawnAndAnnouncedOnce) {
   EXPECT_EQ(spy.count(), 1);
   const int bar_pixels = pixels_of(grab_image(chart), series);
   // 50 bars reaching nearly to the top fill a good part of the plotting area.
-  EXPECT_GT(bar_pixels, chart.customPlot()->axisRect()->width() *
-                            chart.customPlot()->axisRect()->height() / 2);
+  EXPECT_GT(bar_pixels,
+            chart.customPlot()->axisRect()->width() * chart.customPlot()->axisRect()->height() / 2);
 
   chart.plot(std::vector<double>(50, 10.0), times(50), false);
   EXPECT_EQ(spy.count(), 2);
