@@ -100,19 +100,10 @@ std::int32_t hex_value(std::string_view text) {
   }
   std::uint32_t value = 0;
   for (const char c : text) {
-    unsigned d;
-    if (c >= '0' && c <= '9') {
-      d = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      d = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      d = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      break;
-    }
+    const int d = hex_digit(c);
+    if (d < 0) break;
     if (value > 0x7FFFFFFu) return 0;  // the next digit would pass 2147483647
-    value = value * 16 + d;
-    if (value > 0x7FFFFFFFu) return 0;
+    value = value * 16 + static_cast<std::uint32_t>(d);
   }
   return static_cast<std::int32_t>(value);
 }

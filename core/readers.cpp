@@ -140,21 +140,6 @@ bool length_value(std::string_view line, std::int16_t& out) {
   return true;
 }
 
-constexpr std::array<std::int8_t, 256> kHexDigit = [] {
-  std::array<std::int8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    t[static_cast<std::size_t>(c)] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
-                                     : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
-                                     : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
-                                                            : std::int8_t{-1};
-  }
-  return t;
-}();
-
-inline int hex_digit(char c) {
-  return kHexDigit[static_cast<unsigned char>(c)];
-}
-
 // hex_value of token 0 with every ":" removed.
 std::int64_t line_offset(std::string_view tok0) {
   if (tok0.size() == 5 && tok0[4] == ':') {  // the usual "0010:"

@@ -15,6 +15,18 @@ namespace {
 constexpr std::size_t kFrameDumpLimit = 8u << 20;
 }  // namespace
 
+InputKind input_kind_for(const TelemetryProfile& profile, std::string_view path) {
+  const bool kss = path.size() >= 4 && path[path.size() - 4] == '.' &&
+                   (path[path.size() - 3] | 0x20) == 'k' && (path[path.size() - 2] | 0x20) == 's' &&
+                   (path[path.size() - 1] | 0x20) == 's';
+  return kss && profile.offers(InputKind::Kiss) ? InputKind::Kiss : InputKind::Text;
+}
+
+std::string frames_not_stored_text(long long frames, int capacity) {
+  return std::to_string(frames) + " frames not stored: the store holds " +
+         std::to_string(capacity) + " records";
+}
+
 Session::Session(const TelemetryProfile& profile, int capacity)
     : profile_(profile),
       store_(profile.channel_count(), capacity),
@@ -114,8 +126,7 @@ BatchResult Session::load_batch(const std::vector<BatchEntry>& entries) {
   }
   result.frames_not_stored = frames_not_stored_ - not_stored_before;
   if (result.frames_not_stored > 0 && result.completed && result.blank_files.empty()) {
-    set_status(std::to_string(result.frames_not_stored) + " frames not stored: the store holds " +
-               std::to_string(store_.capacity()) + " records");
+    set_status(frames_not_stored_text(result.frames_not_stored, store_.capacity()));
   }
   return result;
 }

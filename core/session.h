@@ -55,6 +55,13 @@ struct BatchEntry {
   InputKind kind;
 };
 
+// The reader a file's name picks: a ".kss" capture (any case) goes to the
+// KISS reader where the program has one, every other file to the text reader.
+InputKind input_kind_for(const TelemetryProfile& profile, std::string_view path);
+
+// The report after a load that found the store full.
+std::string frames_not_stored_text(long long frames, int capacity);
+
 struct BatchResult {
   bool completed = true;    // false: ended at a file that could not be read, or stopped
   bool stopped = false;     // the window asked to stop (the program is closing)

@@ -102,11 +102,6 @@ char* put_obc_time(const FrameBuffer& fb, int offset, char* p) {
 }
 }  // namespace
 
-std::string obc_time_text(const FrameBuffer& fb, int offset) {
-  char buf[32];
-  return std::string(buf, put_obc_time(fb, offset, buf));
-}
-
 void decode(const TelemetryProfile& profile, const FrameBuffer& fb, RecordStore& store, int n) {
   if (profile.shows_obc_time) {
     const int off = profile.obc_time_offset;

@@ -30,7 +30,6 @@ class ShortText {
     for (std::size_t i = 0; i < len_; ++i) buf_[i] = s[i];
   }
   std::string_view view() const { return {buf_, len_}; }
-  std::string str() const { return std::string(view()); }
   bool empty() const { return len_ == 0; }
 
  private:
@@ -88,9 +87,6 @@ bool is_own_kind(const TelemetryProfile& profile, const FrameBuffer& fb);
 // then every channel in index order. A channel whose scaling gives no value
 // keeps what the slot held.
 void decode(const TelemetryProfile& profile, const FrameBuffer& fb, RecordStore& store, int n);
-
-// The OBC time text built from six bytes starting at `offset`.
-std::string obc_time_text(const FrameBuffer& fb, int offset);
 
 // The label of record n on the trend chart.
 std::string_view chart_row_label(ChartLabel rule, std::string_view rx_time,

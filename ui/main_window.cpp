@@ -198,7 +198,7 @@ void MainWindow::build_client() {
     values_.push_back(value);
 
     // Screen readers announce the caption; a channel without one by its number.
-    const QString name = ch.caption.empty() ? QString("Channel %1").arg(i) : latin1(ch.caption);
+    const QString name = channel_name(i);
     if (ch.caption.empty()) option->setAccessibleName(name);
     value->setAccessibleName(name);
     value->setAccessibleDescription(latin1(ch.unit));
@@ -356,15 +356,12 @@ void MainWindow::open_command(InputKind kind) {
 
 void MainWindow::open_paths(const QStringList& paths) {
   if (batch_running_) return;
-  apply_profile();
-  session_.begin_open();
-  file_list_.clear();
-  const bool has_kiss = profile_.offers(InputKind::Kiss);
+  std::vector<BatchEntry> entries;
   for (const QString& p : paths) {
-    const bool kiss = has_kiss && p.endsWith(".kss", Qt::CaseInsensitive);
-    file_list_.push_back({p.toLocal8Bit().toStdString(), kiss ? InputKind::Kiss : InputKind::Text});
+    const std::string path = p.toLocal8Bit().toStdString();
+    entries.push_back({path, input_kind_for(profile_, path)});
   }
-  load(file_list_);
+  load_entries(entries);
 }
 
 void MainWindow::load_entries(const std::vector<BatchEntry>& entries) {
@@ -639,11 +636,16 @@ void MainWindow::chart_changed(int channel) {
   chart_->setAccessibleDescription(chart_description(channel, values));
 }
 
+QString MainWindow::channel_name(int i) const {
+  const std::string_view caption = profile_.channels[static_cast<std::size_t>(i)].caption;
+  return caption.empty() ? QString("Channel %1").arg(i) : latin1(caption);
+}
+
 // What the chart shows, for those who cannot see it: "VBatt TX Voltage (V):
 // 57 values from 3.71 to 4.02".
 QString MainWindow::chart_description(int channel, const std::vector<double>& values) const {
   const ChannelDef& ch = profile_.channels[static_cast<std::size_t>(channel)];
-  QString text = ch.caption.empty() ? QString("Channel %1").arg(channel) : latin1(ch.caption);
+  QString text = channel_name(channel);
   if (!ch.unit.empty()) text += " (" + latin1(ch.unit) + ")";
   const Display kind = ch.display == Display::Bits ? Display::Integer : ch.display;
   auto shown = [&](double v) { return latin1(display_text(kind, v, session_.decimal())); };

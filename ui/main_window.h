@@ -38,8 +38,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   // The open command of the File menu for one reader.
   void open_command(InputKind kind);
   // Loads files as one batch, each with the reader its name picks (.kss:
-  // KISS capture where the program reads them), as files named on the command
-  // line or dropped on the window are.
+  // KISS capture where the program reads them), as files dropped on the
+  // window are.
   void open_paths(const QStringList& paths);
   // Loads a new batch of files with the given readers, as an open command
   // does after its dialog.
@@ -97,6 +97,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   void set_time_text(QLabel* field, const QRect& box, const QRect& caption, const QString& text);
   void set_box_color(QLineEdit* box, const QColor& c);
   QString chart_description(int channel, const std::vector<double>& values) const;
+  // A channel's caption, or "Channel i" where it has none.
+  QString channel_name(int i) const;
   void exit_program();
   void load(const std::vector<BatchEntry>& entries);
   bool record_key(int key, QObject* target);

@@ -7,11 +7,12 @@
 #include <limits>
 #include <utility>
 
+#include "ui/twips.h"
+
 namespace k2::ui {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 const QColor kSeriesColour(0, 0, 128);
 constexpr double kBarWidth = 0.8;          // in rows
 constexpr double kValueMargin = 0.05;      // of the value span, above and below

@@ -10,8 +10,10 @@
 
 namespace k2::ui {
 
+inline constexpr int kTwipsPerPixel = 15;
+
 constexpr int px(int twips) {
-  return (twips + 7) / 15;
+  return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
 inline QRect px_rect(int x, int y, int w, int h) {

@@ -44,10 +44,6 @@ char locale_decimal() {
   return '.';
 }
 
-bool ends_with_kss(const QString& path) {
-  return path.endsWith(".kss", Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 SettingsPlaces settings_places() {
@@ -145,6 +141,15 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   const QStringList files = parser.positionalArguments();
   const bool csv = parser.isSet(csv_opt);
   const bool tlm = parser.isSet(tlm_opt);
+  // One batch, each file with the reader --format or its name picks.
+  std::vector<BatchEntry> entries;
+  for (const QString& f : files) {
+    const std::string path = local8(f);
+    const InputKind kind = format == "auto"   ? input_kind_for(profile, path)
+                           : format == "kiss" ? InputKind::Kiss
+                                              : InputKind::Text;
+    entries.push_back({path, kind});
+  }
 
   if (!csv && !tlm) {
     QApplication app(argc, argv);
@@ -165,17 +170,9 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
     window.apply_settings(settings);
     if (setup) setup(window, settings);
     window.show();
-    if (!files.isEmpty()) {
+    if (!entries.empty()) {
       QTimer::singleShot(0, &window, [&] {
-        if (format == "auto") {
-          window.open_paths(files);
-        } else {
-          std::vector<BatchEntry> entries;
-          for (const QString& f : files) {
-            entries.push_back({local8(f), format == "kiss" ? InputKind::Kiss : InputKind::Text});
-          }
-          window.load_entries(entries);
-        }
+        window.load_entries(entries);
         if (record_set) session.scroll_to(record);
       });
     }
@@ -189,27 +186,17 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   s.set_decimal(locale_decimal());
   set_message_hook([](std::string_view text) { print_err(std::string(text)); });
 
-  std::vector<BatchEntry> entries;
-  for (const QString& f : files) {
-    InputKind kind = InputKind::Text;
-    if (format == "kiss" || (format == "auto" && has_kiss && ends_with_kss(f))) {
-      kind = InputKind::Kiss;
-    }
-    entries.push_back({local8(f), kind});
-  }
-
   s.begin_open();
   const BatchResult result = s.load_batch(entries);
   for (const std::string& blank : result.blank_files) {
     print_err(blank + " could not be read; passed over as blank text");
   }
   if (!result.completed) {
-    print_err(result.failed_path + " could not be read");
+    print_err(s.status_text());  // "<path> could not be read"
     return 1;
   }
   if (result.frames_not_stored > 0) {
-    print_err(std::to_string(result.frames_not_stored) + " frames not stored: the store holds " +
-              std::to_string(s.store().capacity()) + " records");
+    print_err(frames_not_stored_text(result.frames_not_stored, s.store().capacity()));
   }
   if (record_set) s.scroll_to(record);
 

@@ -48,8 +48,8 @@ LinkTarget link_target(const Settings& settings) {
     if (ok && n >= 1 && n <= 65535) {
       t.port = static_cast<quint16>(n);
     } else {
-      const QString why = "TCP_PORT \"" + port + "\" is no port number; using " +
-                          QString::number(LinkTarget::kDefaultPortNumber);
+      const QString why =
+          "TCP_PORT \"" + port + "\" is no port number; using " + QString::number(kDefaultPort);
       t.problem = t.problem.isEmpty() ? why : t.problem + "; " + why;
     }
   }

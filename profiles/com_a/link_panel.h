@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/settings.h"
+#include "profiles/com_a/link_state.h"
 #include "profiles/com_a/live_link.h"
 
 class QCheckBox;
@@ -22,9 +23,8 @@ namespace k2::com_a {
 // falls back to the default and `problem` says so.
 struct LinkTarget {
   QString host;
-  quint16 port = kDefaultPortNumber;
+  quint16 port = kDefaultPort;
   QString problem;
-  static constexpr quint16 kDefaultPortNumber = 60061;
 };
 LinkTarget link_target(const Settings& settings);
 

@@ -1,6 +1,7 @@
 // The live link's state numbers, their texts and the status lamp's colours.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -45,7 +46,7 @@ inline std::optional<LinkStateLook> link_state_look(int state) {
   return kTable[state];
 }
 
-inline constexpr int kDefaultPort = 60061;
+inline constexpr std::uint16_t kDefaultPort = 60061;
 inline constexpr std::string_view kDefaultHost = "127.0.0.1";
 
 }  // namespace k2::com_a

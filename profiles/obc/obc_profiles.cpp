@@ -11,23 +11,10 @@ namespace {
 using D = Display;
 using X = Extract;
 
-bool times3(double r, double& v) {
-  return v = r * 3, true;
-}
-bool times10(double r, double& v) {
-  return v = r * 10, true;
-}
-bool times15(double r, double& v) {
-  return v = r * 15, true;
-}
-bool times20(double r, double& v) {
-  return v = r * 20, true;
-}
-bool times32(double r, double& v) {
-  return v = r * 32, true;
-}
-bool times256(double r, double& v) {
-  return v = r * 256, true;
+// A byte counting steps of `Step` (mA, mV, ...).
+template <int Step>
+bool times(double r, double& v) {
+  return v = r * Step, true;
 }
 bool minus148(double r, double& v) {
   return v = r - 148, true;
@@ -58,14 +45,14 @@ constexpr std::array<ChannelDef, 62> kChannels{{
   {"COM A Cmds Count",       "",      D::Integer,     at(3, 3),   20, X::U32LE, nullptr},
   {"COM A IO Status",        "",      D::Integer,     at(4, 1),   24, X::Byte,  nullptr},
   {"COM A HW SelfCheck",     "",      D::Integer,     at(4, 2),   25, X::Byte,  nullptr},
-  {"COM A VBat TX Cur",      "mA",    D::TwoDecimals, at(4, 3),   26, X::Byte,  times32},
+  {"COM A VBat TX Cur",      "mA",    D::TwoDecimals, at(4, 3),   26, X::Byte,  times<32>},
   {"COM A STM32 Temp",       "C",     D::TwoDecimals, at(5, 1),   27, X::Byte,  nullptr},
   {"COM A PA Temp",          "C",     D::TwoDecimals, at(5, 2),   28, X::Byte,  nullptr},
   {"reserved",               "",      D::TwoDecimals, none,       29, X::None,  nullptr},
   {"COM A HAM DC Offs",      "KHz",   D::TwoDecimals, at(6, 1),   30, X::Byte,  dc_offset_khz},
   {"reserved",               "",      D::TwoDecimals, none,       31, X::None,  nullptr},
   {"COM A HAM RSSI",         "dbm",   D::TwoDecimals, at(6, 3),   32, X::Byte,  minus148},
-  {"COM A TX Gain",          "",      D::Integer,     at(7, 1),   33, X::Byte,  times256},
+  {"COM A TX Gain",          "",      D::Integer,     at(7, 1),   33, X::Byte,  times<256>},
   {"COM B 3v3 RX Cur",       "mA",    D::TwoDecimals, at(7, 2),   34, X::U16LE, conv::shunt_current_ma},
   {"COM B 3v3 RX Volt",      "V",     D::TwoDecimals, at(7, 3),   36, X::U16LE, conv::bus_voltage_v},
   {"COM B 3v3 TX Cur",       "mA",    D::TwoDecimals, at(8, 1),   38, X::U16LE, conv::shunt_current_ma},
@@ -74,17 +61,17 @@ constexpr std::array<ChannelDef, 62> kChannels{{
   {"COM B Cmds Count",       "",      D::TwoDecimals, at(9, 1),   44, X::U32LE, nullptr},
   {"COM B RSSI",             "",      D::TwoDecimals, at(9, 2),   48, X::U16LE, conv::rssi_word_dbm},
   {"COM B Status",           "",      D::Integer,     at(9, 3),   50, X::Byte,  nullptr},
-  {"EPS A MPPT1 Cur",        "mA",    D::Integer,     at(10, 1),  51, X::Byte,  times3},
-  {"EPS A MPPT2 Cur",        "mA",    D::Integer,     at(10, 2),  52, X::Byte,  times3},
-  {"EPS A MPPT3 Cur",        "mA",    D::Integer,     at(10, 3),  53, X::Byte,  times3},
-  {"EPS A MPPT4 Cur",        "mA",    D::Integer,     at(11, 1),  54, X::Byte,  times3},
-  {"EPS A MPPT5 Cur",        "mA",    D::Integer,     at(11, 2),  55, X::Byte,  times3},
-  {"EPS A 5v Cur",           "mA",    D::Integer,     at(11, 3),  56, X::Byte,  times15},
-  {"EPS A 3v3 Cur",          "mA",    D::Integer,     at(12, 1),  57, X::Byte,  times15},
-  {"EPS A VBat Cur",         "mA",    D::Integer,     at(12, 2),  58, X::Byte,  times10},
-  {"EPS A Bat 1 Volt",       "mV",    D::Integer,     at(12, 3),  59, X::Byte,  times20},
-  {"EPS A Bat 2 Volt",       "mV",    D::Integer,     at(13, 1),  60, X::Byte,  times20},
-  {"EPS A Bat 3 Volt",       "mV",    D::Integer,     at(13, 2),  61, X::Byte,  times20},
+  {"EPS A MPPT1 Cur",        "mA",    D::Integer,     at(10, 1),  51, X::Byte,  times<3>},
+  {"EPS A MPPT2 Cur",        "mA",    D::Integer,     at(10, 2),  52, X::Byte,  times<3>},
+  {"EPS A MPPT3 Cur",        "mA",    D::Integer,     at(10, 3),  53, X::Byte,  times<3>},
+  {"EPS A MPPT4 Cur",        "mA",    D::Integer,     at(11, 1),  54, X::Byte,  times<3>},
+  {"EPS A MPPT5 Cur",        "mA",    D::Integer,     at(11, 2),  55, X::Byte,  times<3>},
+  {"EPS A 5v Cur",           "mA",    D::Integer,     at(11, 3),  56, X::Byte,  times<15>},
+  {"EPS A 3v3 Cur",          "mA",    D::Integer,     at(12, 1),  57, X::Byte,  times<15>},
+  {"EPS A VBat Cur",         "mA",    D::Integer,     at(12, 2),  58, X::Byte,  times<10>},
+  {"EPS A Bat 1 Volt",       "mV",    D::Integer,     at(12, 3),  59, X::Byte,  times<20>},
+  {"EPS A Bat 2 Volt",       "mV",    D::Integer,     at(13, 1),  60, X::Byte,  times<20>},
+  {"EPS A Bat 3 Volt",       "mV",    D::Integer,     at(13, 2),  61, X::Byte,  times<20>},
   {"EPS A Bat Temp",         "C",     D::TwoDecimals, at(13, 3),  62, X::S16LE, div16},
   {"EPS A Flags",            "",      D::Integer,     at(14, 1),  64, X::S16LE, nullptr},
   {"EPS B Panel 1 Volt",     "mV",    D::Integer,     at(14, 2),  66, X::U16LE, nullptr},

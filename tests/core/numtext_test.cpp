@@ -70,8 +70,10 @@ TEST(TwoDecimalsText, AgreesWithExactArithmeticOnBinaryFractions) {
       long long cents = num / div;
       const long long rem = num % div;
       if (rem * 2 >= div) ++cents;
-      std::string expect = (raw < 0 ? "-" : "") + std::to_string(cents / 100) + "." +
-                           (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
+      std::string expect(raw < 0 ? "-" : "");
+      expect += std::to_string(cents / 100);
+      expect += cents % 100 < 10 ? ".0" : ".";
+      expect += std::to_string(cents % 100);
       ASSERT_EQ(two_decimals_text(v, '.'), expect) << raw << "/" << div;
     }
   }
