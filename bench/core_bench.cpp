@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/readers.h"
 #include "core/session.h"
 #include "profiles/obc/obc_profiles.h"
 

@@ -1,25 +1,26 @@
-// Output file names and writing files so that an existing file is only
-// replaced by a complete new one.
+// The CSV file and the TLM listing, and writing a file so that an existing
+// one is only replaced by a complete new one.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/profile.h"
+#include "core/store.h"
 
 namespace k2 {
 
-// The directory separators of the platform's paths.
-#ifdef _WIN32
-inline constexpr std::string_view kPathSeparators = "\\/";
-#else
-inline constexpr std::string_view kPathSeparators = "/";
-#endif
+// The CSV file: a line with the selection state of every channel, then one
+// line of values ("0.00" with `decimal`) for every stored record. Each field
+// ends with ";", each line with CR LF.
+std::string csv_text(const TelemetryProfile& profile, const RecordStore& store, int checked,
+                     char decimal);
 
-// The export name for an input path: the path cut before the first "." of its
-// file name (a leading dot of a hidden file's name does not count), followed
-// by `extension` (".csv", ".tlm"). A file name without a dot gets the
-// extension appended.
-std::string output_name(std::string_view path, std::string_view extension,
-                        std::string_view separators = kPathSeparators);
+// The TLM listing: the title underlined, then ten lines of two channels each,
+// with the selection state, the record view's value text and the unit.
+std::string tlm_text(const TelemetryProfile& profile, const std::vector<std::string>& value_texts,
+                     int checked);
 
 // Writes `content` to a temporary file beside `path` and renames it over
 // `path` once it is complete. On failure the old file stays as it was.

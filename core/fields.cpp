@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/store.h"
+#include "core/frame_buffer.h"
 
 namespace k2 {
 

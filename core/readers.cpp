@@ -1,67 +1,24 @@
-// The debug-print text reader and the KISS capture reader.
+#include "core/readers.h"
+
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
+#include <optional>
 
+#include "core/decode.h"
 #include "core/fields.h"
+#include "core/file_source.h"
+#include "core/frame_buffer.h"
 #include "core/session.h"
 
 namespace k2 {
 
-// ---------------------------------------------------------------------------
-// File access
-
-std::optional<std::uint64_t> FileSource::size(const std::string& path) const {
-  std::error_code ec;
-  const auto n = std::filesystem::file_size(std::filesystem::path(path), ec);
-  if (ec) return std::nullopt;
-  return static_cast<std::uint64_t>(n);
-}
-
-namespace {
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr open_regular(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::path(path), ec)) return nullptr;
-  return FilePtr(std::fopen(path.c_str(), "rb"));
-}
-}  // namespace
-
-std::optional<std::string> FileSource::read_all(const std::string& path, std::uint64_t size) const {
-  FilePtr f = open_regular(path);
-  if (!f) return std::nullopt;
-  std::string text;
-  try {
-    text.resize(static_cast<std::size_t>(size));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (size > 0 && std::fread(text.data(), 1, text.size(), f.get()) != text.size()) {
-    return std::nullopt;
-  }
-  return text;
-}
-
-bool FileSource::stream(const std::string& path,
-                        const std::function<void(std::string_view)>& chunk) const {
-  FilePtr f = open_regular(path);
-  if (!f) return false;
-  std::unique_ptr<char[]> buf(new char[1 << 18]);
-  for (;;) {
-    const std::size_t n = std::fread(buf.get(), 1, 1 << 18, f.get());
-    if (n > 0) chunk(std::string_view(buf.get(), n));
-    if (n < (1u << 18)) break;  // end of file or a read error: what was read counts
-  }
-  return true;
+InputKind input_kind_for(const TelemetryProfile& profile, std::string_view path) {
+  const bool kss = path.size() >= 4 && path[path.size() - 4] == '.' &&
+                   (path[path.size() - 3] | 0x20) == 'k' && (path[path.size() - 2] | 0x20) == 's' &&
+                   (path[path.size() - 1] | 0x20) == 's';
+  return kss && profile.offers(InputKind::Kiss) ? InputKind::Kiss : InputKind::Text;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "core/fields.h"
+#include "core/decode.h"
+#include "core/exports.h"
+#include "core/file_names.h"
 #include "core/numtext.h"
 
 namespace k2 {
@@ -14,13 +16,6 @@ namespace {
 // long or hostile input cannot make it grow without bound.
 constexpr std::size_t kFrameDumpLimit = 8u << 20;
 }  // namespace
-
-InputKind input_kind_for(const TelemetryProfile& profile, std::string_view path) {
-  const bool kss = path.size() >= 4 && path[path.size() - 4] == '.' &&
-                   (path[path.size() - 3] | 0x20) == 'k' && (path[path.size() - 2] | 0x20) == 's' &&
-                   (path[path.size() - 1] | 0x20) == 's';
-  return kss && profile.offers(InputKind::Kiss) ? InputKind::Kiss : InputKind::Text;
-}
 
 std::string frames_not_stored_text(long long frames, int capacity) {
   return std::to_string(frames) + " frames not stored: the store holds " +
@@ -179,6 +174,33 @@ void Session::select_channel(int i) {
   selection_made_ = true;
   sink_->selection_changed();
   sink_->chart_changed(i);
+}
+
+std::string Session::csv_text() const {
+  return k2::csv_text(profile_, store_, checked_, decimal_);
+}
+
+std::string Session::tlm_text() const {
+  return k2::tlm_text(profile_, value_texts_, checked_);
+}
+
+bool Session::write_csv() {
+  return write_export(".csv", csv_text());
+}
+
+bool Session::write_tlm() {
+  return write_export(".tlm", tlm_text());
+}
+
+bool Session::write_export(std::string_view extension, std::string_view text) {
+  if (current_path_.empty()) {
+    set_status("no input file");
+    return false;
+  }
+  const std::string name = output_name(current_path_, extension);
+  const bool ok = write_file_replacing(name, text);
+  set_status(name + (ok ? " has been written" : " could not be written"));
+  return ok;
 }
 
 }  // namespace k2

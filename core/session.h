@@ -4,14 +4,14 @@
 // ViewSink, the headless mode reads it directly.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/file_source.h"
+#include "core/frame_buffer.h"
 #include "core/profile.h"
+#include "core/readers.h"
 #include "core/store.h"
 
 namespace k2 {
@@ -31,33 +31,10 @@ class ViewSink {
   virtual bool process_events() { return true; }
 };
 
-// Where the readers get their bytes from; tests replace it.
-class FileSource {
- public:
-  virtual ~FileSource() = default;
-  // The file's size, or nothing when it cannot be found.
-  virtual std::optional<std::uint64_t> size(const std::string& path) const;
-  // The whole file of the given size, or nothing when it cannot be opened or read.
-  virtual std::optional<std::string> read_all(const std::string& path, std::uint64_t size) const;
-  // Hands the file to `chunk` piece by piece; false when it cannot be opened.
-  virtual bool stream(const std::string& path,
-                      const std::function<void(std::string_view)>& chunk) const;
-};
-
-enum class LoadOutcome {
-  Read,       // read, closing steps run
-  ReadBlank,  // could not be opened or read: passed over as blank text, closing steps run
-  Failed,     // could not be read: the batch ends here, no closing steps
-};
-
 struct BatchEntry {
   std::string path;
   InputKind kind;
 };
-
-// The reader a file's name picks: a ".kss" capture (any case) goes to the
-// KISS reader where the program has one, every other file to the text reader.
-InputKind input_kind_for(const TelemetryProfile& profile, std::string_view path);
 
 // The report after a load that found the store full.
 std::string frames_not_stored_text(long long frames, int capacity);
@@ -143,6 +120,8 @@ class Session {
 
  private:
   void set_counter();
+  // Writes `text` to the file named after current_path with `extension`.
+  bool write_export(std::string_view extension, std::string_view text);
 
   const TelemetryProfile& profile_;
   ViewSink null_sink_;
@@ -171,32 +150,5 @@ class Session {
   int checked_ = -1;
   bool selection_made_ = false;
 };
-
-// The readers. Each reads one file into the session and ends with the closing
-// steps; parse_* take the file's content and run no closing steps.
-LoadOutcome read_debug_print(Session& s, const std::string& path);
-LoadOutcome read_kiss_capture(Session& s, const std::string& path);
-void parse_debug_print(Session& s, std::string_view text);
-
-// Streaming KISS decoder: feed the file's bytes in any pieces, then finish().
-class KissReader {
- public:
-  explicit KissReader(Session& s) : s_(s) {}
-  void feed(std::string_view bytes);
-  void finish();
-
- private:
-  enum class State { Idle, InFrame, Outside };
-  void put(std::uint8_t b);
-  void put_run(const std::uint8_t* p, const std::uint8_t* q);
-  void close_frame();
-  Session& s_;
-  State state_ = State::Idle;
-  bool pending_escape_ = false;
-  long long raw_bytes_ = 0;
-  long long unescaped_ = 0;
-  std::uint8_t type_ = 0;
-};
-void parse_kiss(Session& s, std::string_view bytes);
 
 }  // namespace k2

@@ -67,26 +67,4 @@ Settings read_settings(const std::string& path, std::string default_image_path) 
   return s;
 }
 
-std::string screenshot_name(std::string_view current_path, std::string_view image_path,
-                            char separator) {
-  if (current_path.empty()) return {};
-  const std::size_t sep = current_path.rfind(separator);
-  std::string name(current_path.substr(sep == std::string_view::npos ? 0 : sep + 1));
-  bool replaced = false;
-  for (std::size_t at = name.find("txt"); at != std::string::npos; at = name.find("txt", at + 3)) {
-    name.replace(at, 3, "bmp");
-    replaced = true;
-  }
-  if (!replaced) name += ".bmp";
-  std::string out = std::string(image_path) + name;
-  if (separator != '/') std::erase(out, '/');
-  return out;
-}
-
-std::string png_name(std::string_view bitmap_path) {
-  std::string out(bitmap_path);
-  if (out.size() >= 4 && out.compare(out.size() - 4, 4, ".bmp") == 0) out.resize(out.size() - 4);
-  return out + ".png";
-}
-
 }  // namespace k2

@@ -1,10 +1,8 @@
-// The settings file conf.ini beside the program, and the screenshot's name.
+// The settings file conf.ini: its keys and how its lines are read.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-#include "core/exports.h"
 
 namespace k2 {
 
@@ -26,21 +24,5 @@ void apply_settings_text(Settings& s, std::string_view text);
 // The defaults, then the file at `path` if it can be read (no message when
 // it cannot).
 Settings read_settings(const std::string& path, std::string default_image_path);
-
-// The bitmap's path for a screenshot: IMAGE_PATH followed by the input file's
-// name, in which every lower-case "txt" becomes "bmp"; a name without "txt"
-// gets ".bmp" appended, so the input file is never written over. The name is
-// what follows the last `separator`; where the separator is not "/"
-// (Windows) every "/" is removed. Empty when there is no input file.
-#ifdef _WIN32
-inline constexpr char kDirSeparator = '\\';
-#else
-inline constexpr char kDirSeparator = '/';
-#endif
-std::string screenshot_name(std::string_view current_path, std::string_view image_path,
-                            char separator = kDirSeparator);
-
-// The PNG the converter writes beside a bitmap: the same name, extension "png".
-std::string png_name(std::string_view bitmap_path);
 
 }  // namespace k2

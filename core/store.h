@@ -1,23 +1,13 @@
-// The frame buffer, the record store and the decoding of one frame.
+// The record store: the decoded records of the files read, in slots that
+// are reused from one open command to the next.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
-
-#include "core/profile.h"
 
 namespace k2 {
-
-struct FrameBuffer {
-  static constexpr int kSize = 513;  // offsets 0 to 512
-  std::array<std::uint8_t, kSize> bytes{};
-  std::int16_t pdu_length = 0;
-  std::string pending_rx_time;
-};
 
 // A short text kept inline in a record slot, so that storing a record never
 // allocates. Longer texts are cut at the capacity. All-zero bytes are the
@@ -79,17 +69,5 @@ class RecordStore {
   std::unique_ptr<double[], Free> values_;
   std::unique_ptr<ShortText[], Free> texts_;  // rx_time, obc_time of each slot
 };
-
-// True when the buffer's bytes 4 and 5 carry the profile's signature.
-bool is_own_kind(const TelemetryProfile& profile, const FrameBuffer& fb);
-
-// Fills record slot n from the buffer: the OBC time where the profile has one,
-// then every channel in index order. A channel whose scaling gives no value
-// keeps what the slot held.
-void decode(const TelemetryProfile& profile, const FrameBuffer& fb, RecordStore& store, int n);
-
-// The label of record n on the trend chart.
-std::string_view chart_row_label(ChartLabel rule, std::string_view rx_time,
-                                 std::string_view obc_time);
 
 }  // namespace k2

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/readers.h"
 #include "core/session.h"
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_b/com_b_profile.h"

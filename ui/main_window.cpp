@@ -25,7 +25,9 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "core/chart_label.h"
 #include "core/fields.h"
+#include "core/file_names.h"
 #include "core/numtext.h"
 #include "ui/about_box.h"
 #include "ui/dialogs.h"

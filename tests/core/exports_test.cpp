@@ -20,27 +20,6 @@ using testing::read_file;
 using testing::TempDir;
 using testing::text_unit;
 
-TEST(OutputName, CutsTheFileNameAtItsFirstDot) {
-  struct Case {
-    const char* path;
-    const char* seps;
-    const char* csv;
-  };
-  const Case cases[] = {
-      {"C:\\data\\pass.txt", "\\/", "C:\\data\\pass.csv"},
-      {"C:\\old.data\\pass.txt", "\\/", "C:\\old.data\\pass.csv"},
-      {"/home/jo.doe/pass.txt", "/", "/home/jo.doe/pass.csv"},
-      {"/home/jo/pass.2016.txt", "/", "/home/jo/pass.csv"},
-      {"/home/jo/pass", "/", "/home/jo/pass.csv"},
-      {"/home/jo/.hidden.txt", "/", "/home/jo/.hidden.csv"},
-      {"/home/jo/.hidden", "/", "/home/jo/.hidden.csv"},
-      {"pass.kss", "/", "pass.csv"},
-      {"a\\b.c/d", "/", "a\\b.c/d.csv"},  // "\" is no separator on Linux
-      {"C:/mixed\\dir.x/f.txt", "\\/", "C:/mixed\\dir.x/f.csv"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(output_name(c.path, ".csv", c.seps), c.csv) << c.path;
-}
-
 class ExportTest : public ::testing::Test {
  protected:
   void load(Session& s, const std::string& content, const std::string& name = "pass.txt") {

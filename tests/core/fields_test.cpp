@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/store.h"
+#include "core/frame_buffer.h"
 
 namespace k2 {
 namespace {

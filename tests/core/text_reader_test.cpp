@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/readers.h"
 #include "core/session.h"
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_b/com_b_profile.h"

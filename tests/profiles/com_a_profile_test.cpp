@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/chart_label.h"
 #include "tests/profiles/decode_helpers.h"
 
 namespace k2 {

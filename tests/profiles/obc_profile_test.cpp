@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/chart_label.h"
 #include "profiles/obc/obc_profiles.h"
 #include "tests/profiles/decode_helpers.h"
 
