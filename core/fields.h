@@ -1,17 +1,14 @@
-// Field extraction from the frame buffer and the small text functions shared
-// by the readers, the record view, the frame dump and the TLM listing.
+// The small functions the channel tables, the readers, the record view and the
+// TLM listing share: the RSSI conversion, hexadecimal tokens and fixed-width texts.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace k2 {
-
-struct FrameBuffer;
 
 // Receives the messages that the field functions show to the user. The window
 // shows them in a message box, the headless mode prints them on stderr.
@@ -21,17 +18,6 @@ void show_message(std::string_view text);
 
 inline constexpr std::string_view kRangeMessage =
     "Start record can not be greater then End record...!";
-
-// Little-endian assembly over a byte array numbered from 1: element `first`
-// has weight 1. `last` <= 0 means the highest element. A reversed or negative
-// range shows kRangeMessage and gives -1; an element outside the array gives 0.
-double le_integer(std::span<const std::uint8_t> bytes, std::int32_t first, std::int32_t last,
-                  bool is_unsigned);
-
-std::int32_t u16le(const FrameBuffer& fb, int offset);
-std::int16_t s16le(const FrameBuffer& fb, int offset);
-std::uint32_t u32le(const FrameBuffer& fb, int offset);
-std::int32_t s32le(const FrameBuffer& fb, int offset);
 
 // Received signal strength in dBm from a transceiver's 16-bit RSSI word.
 double rssi_dbm(std::uint32_t raw);
@@ -56,8 +42,6 @@ inline int hex_digit(char c) {
   return kHexDigit[static_cast<unsigned char>(c)];
 }
 
-std::string two_digits(std::uint8_t b);
-std::string hex_byte(std::uint8_t b);
 std::string bits8(std::uint8_t b);
 std::string pad_right(std::string_view text, int width);
 

@@ -509,8 +509,7 @@ TEST(MainWindow, InfoOpensOneNonModalAboutBox) {
 
 TEST(MainWindow, RangeMessageGoesToAMessageBox) {
   Program p(obc::obcb_profile());
-  const std::vector<std::uint8_t> a = {0, 1, 2};
-  le_integer(a, 2, 1, true);
+  show_message(kRangeMessage);
   ASSERT_EQ(p.dialogs.messages.size(), 1u);
   EXPECT_EQ(p.dialogs.messages[0].title, "Korvella2 Telemetry Decoder");
   EXPECT_EQ(p.dialogs.messages[0].text, "Start record can not be greater then End record...!");
