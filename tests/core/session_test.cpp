@@ -8,29 +8,22 @@
 #include "profiles/com_b/com_b_profile.h"
 #include "profiles/obc/obc_profiles.h"
 #include "tests/support/frames.h"
+#include "tests/support/reference_fields.h"
 #include "tests/support/tempdir.h"
 
 namespace k2 {
 namespace {
 
 using testing::Bytes;
+using testing::counted_units;
 using testing::frame;
 using testing::kiss_frame;
+using testing::obcb_units;
 using testing::TempDir;
 using testing::text_unit;
 
 const TelemetryProfile& obcb() {
   return obc::obcb_profile();
-}
-
-std::string obcb_units(int n, int first_value = 1) {
-  std::string text;
-  for (int i = 0; i < n; ++i) {
-    Bytes a = frame(0xBB, 0xA1);
-    a[6] = static_cast<std::uint8_t>(first_value + i);
-    text += text_unit(a, "10:00:0" + std::to_string(i % 10));
-  }
-  return text;
 }
 
 // Records what the window would be told.
@@ -142,19 +135,11 @@ TEST(Session, PositionBeyondTheNewCountMovesToIt) {
 TEST(Session, BatchReadsFilesInOrderAndCarriesTheBufferOver) {
   TempDir dir;
   Session s(com_a::profile());
-  auto units = [](int n, int base, bool with_time) {
-    std::string t;
-    for (int i = 0; i < n; ++i) {
-      Bytes a = frame(0x12, 0xA1, 100);
-      a[8] = static_cast<std::uint8_t>(base + i);
-      t += text_unit(a, with_time ? "08:00:0" + std::to_string(i) : "");
-    }
-    return t;
-  };
+  const Bytes unit = frame(0x12, 0xA1, 100);
   s.begin_open();
   const BatchResult r =
-      s.load_batch({{dir.write("one.txt", units(3, 1, true)), InputKind::Text},
-                    {dir.write("two.txt", units(4, 11, false)), InputKind::Text}});
+      s.load_batch({{dir.write("one.txt", counted_units(unit, 3, 8, 1, "08:00:")), InputKind::Text},
+                    {dir.write("two.txt", counted_units(unit, 4, 8, 11, "")), InputKind::Text}});
   EXPECT_TRUE(r.completed);
   ASSERT_EQ(s.store().count(), 7);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(s.store().value(i + 1, 0), 1 + i);
@@ -248,6 +233,20 @@ TEST(Session, FrameDumpPerProgramAndReader) {
     }
     EXPECT_EQ(s.store().count(), c.kiss_lines >= 0 ? 2 : 1);
   }
+}
+
+TEST(Session, FrameDumpWritesEveryByteValueInHex) {
+  Session s(obcb());
+  std::string want;
+  for (std::size_t i = 0; i < s.buffer().bytes.size(); ++i) {
+    s.buffer().bytes[i] = static_cast<std::uint8_t>(i * 7);
+    want += reference::hex_byte(s.buffer().bytes[i]) + " ";
+  }
+  want += "\r\n";
+  s.append_frame_dump(0, FrameBuffer::kSize - 1);
+  EXPECT_EQ(s.frame_dump(), want);
+  s.append_frame_dump(5, 4);  // no bytes: only the line end
+  EXPECT_EQ(s.frame_dump(), want + "\r\n");
 }
 
 TEST(Session, FullStoreCountsFramesNotStored) {

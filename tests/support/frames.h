@@ -48,6 +48,31 @@ inline std::string text_unit(const Bytes& bytes, const std::string& time = "",
   return out;
 }
 
+// `n` debug-print units of the frame `base` in which byte `counter` counts up
+// from `first`. Unit i is received at `time_prefix` followed by the two-digit
+// seconds i % 60 ("10:00:00", "10:00:01", ...); an empty prefix leaves out the
+// time lines.
+inline std::string counted_units(Bytes base, int n, std::size_t counter, int first = 1,
+                                 const std::string& time_prefix = "10:00:") {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    base[counter] = static_cast<std::uint8_t>(first + i);
+    std::string time;
+    if (!time_prefix.empty()) {
+      const int second = i % 60;
+      time =
+          time_prefix + static_cast<char>('0' + second / 10) + static_cast<char>('0' + second % 10);
+    }
+    out += text_unit(base, time);
+  }
+  return out;
+}
+
+// `n` OBC B units, byte 6 counting up from `first`, received from 10:00:00 on.
+inline std::string obcb_units(int n, int first = 1) {
+  return counted_units(frame(0xBB, 0xA1), n, 6, first);
+}
+
 // A KISS frame: FEND, the escaped type byte and data, FEND.
 inline std::string kiss_frame(const Bytes& data, std::uint8_t type = 0) {
   std::string out(1, '\xC0');

@@ -35,6 +35,7 @@ using testing::FakeDialogs;
 using testing::frame;
 using testing::kiss_frame;
 using testing::kiss_timestamp;
+using testing::obcb_units;
 using testing::read_file;
 using testing::TempDir;
 using testing::text_unit;
@@ -63,16 +64,6 @@ struct Program {
 
 QString q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-std::string obcb_units(int n, int first = 1) {
-  std::string t;
-  for (int i = 0; i < n; ++i) {
-    Bytes a = frame(0xBB, 0xA1);
-    a[6] = static_cast<std::uint8_t>(first + i);
-    t += text_unit(a, "10:00:" + std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60));
-  }
-  return t;
 }
 
 TEST(MainWindow, StartUpState) {
