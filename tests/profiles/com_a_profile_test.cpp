@@ -35,12 +35,7 @@ TEST(ComAProfile, ChannelValues) {
       {"TX gain signed", {{66, {0xFF, 0xFF}}}, 28, -1, "-1"},
       {"PA overtemp", {{64, {85}}}, 27, 85, "85"},
   };
-  for (const ValueCase& c : cases) {
-    const Decoded d = decode_one(com_a::profile(), with(frame(0x12, 0xA1, 100), c.pokes));
-    ASSERT_EQ(d.count, 1);
-    EXPECT_DOUBLE_EQ(d.values[static_cast<std::size_t>(c.channel)], c.value) << c.name;
-    EXPECT_EQ(d.texts[static_cast<std::size_t>(c.channel)], c.text) << c.name;
-  }
+  expect_values(com_a::profile(), frame(0x12, 0xA1, 100), cases);
 }
 
 TEST(ComAProfile, RssiOfZeroLeavesTheValueUnwritten) {

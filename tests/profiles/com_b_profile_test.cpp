@@ -36,12 +36,7 @@ TEST(ComBProfile, ChannelValues) {
       {"RF RX count u32 at 50", {{50, {0, 0, 0, 1}}}, 23, 16777216, "16777216"},
       {"overtemp enable at 60", {{60, {1}}}, 30, 1, "True"},
   };
-  for (const ValueCase& c : cases) {
-    const Decoded d = decode_one(com_b::profile(), with(frame(0x13, 0xA1, 61), c.pokes));
-    ASSERT_EQ(d.count, 1);
-    EXPECT_DOUBLE_EQ(d.values[static_cast<std::size_t>(c.channel)], c.value) << c.name;
-    EXPECT_EQ(d.texts[static_cast<std::size_t>(c.channel)], c.text) << c.name;
-  }
+  expect_values(com_b::profile(), frame(0x13, 0xA1, 61), cases);
 }
 
 TEST(ComBProfile, SignatureAndTable) {

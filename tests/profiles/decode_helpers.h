@@ -1,6 +1,10 @@
 // Decodes one frame with a profile and returns the record view's texts.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,21 @@ inline Bytes with(Bytes frame, const std::vector<Poke>& pokes) {
     }
   }
   return frame;
+}
+
+// Decodes `base` with each case's bytes written into it and checks the case's
+// channel: its value (unless NaN) and the record view's text.
+inline void expect_values(const TelemetryProfile& p, const Bytes& base,
+                          std::span<const ValueCase> cases) {
+  for (const ValueCase& c : cases) {
+    const Decoded d = decode_one(p, with(base, c.pokes));
+    ASSERT_EQ(d.count, 1) << c.name;
+    const auto i = static_cast<std::size_t>(c.channel);
+    if (!std::isnan(c.value)) {
+      EXPECT_DOUBLE_EQ(d.values[i], c.value) << c.name;
+    }
+    EXPECT_EQ(d.texts[i], c.text) << c.name;
+  }
 }
 
 }  // namespace k2::testing

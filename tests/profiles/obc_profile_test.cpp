@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <set>
 
 #include "core/chart_label.h"
@@ -33,7 +32,6 @@ TEST(ObcProfile, AllZeroFrame) {
 }
 
 TEST(ObcProfile, ChannelValues) {
-  const double nan = std::nan("");
   const ValueCase cases[] = {
       {"TX gain x256", {{33, {0xFF}}}, 18, 65280, "65280"},
       {"13-bit current", {{34, {0xFF, 0xFF}}}, 19, 8191 / 100.0 / 0.025, "3276.40"},
@@ -62,14 +60,7 @@ TEST(ObcProfile, ChannelValues) {
       {"OnDuty", {{6, {1}}}, 0, 1, "1"},
       {"interrupt count", {{96, {0x34, 0x12}}}, 57, 0x1234, "4660"},
   };
-  for (const ValueCase& c : cases) {
-    const Decoded d = decode_one(obc::obcb_profile(), with(frame(0xBB, 0xA1), c.pokes));
-    if (!std::isnan(c.value)) {
-      EXPECT_DOUBLE_EQ(d.values[static_cast<std::size_t>(c.channel)], c.value) << c.name;
-    }
-    EXPECT_EQ(d.texts[static_cast<std::size_t>(c.channel)], c.text) << c.name;
-  }
-  (void)nan;
+  expect_values(obc::obcb_profile(), frame(0xBB, 0xA1), cases);
 }
 
 TEST(ObcProfile, ObcTime) {
