@@ -68,7 +68,8 @@ struct InputDef {
   std::string_view menu_caption;
 };
 
-// Which text of a record labels its point on the trend chart.
+// Which text of a record labels its point on the trend chart where the
+// record's time carries no time of day (chart_label.h).
 enum class ChartLabel : std::uint8_t {
   TimeOfDay,    // characters 12.. of rx_time, or of obc_time when rx_time is empty
   WholeRxTime,  // the whole rx_time

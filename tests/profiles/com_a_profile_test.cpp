@@ -61,7 +61,7 @@ TEST(ComAProfile, SignatureAndTable) {
   EXPECT_EQ(p.initial_channel, 9);
   EXPECT_EQ(p.rx_time_suffix, " UTC");
   EXPECT_EQ(chart_row_label(p.chart_row_label, "12:34:56 UTC", ""), "12:34:56");
-  EXPECT_EQ(chart_row_label(p.chart_row_label, "2016-09-21 10:14:02", ""), "2016-09-");
+  EXPECT_EQ(chart_row_label(p.chart_row_label, "2016-09-21 10:14:02", ""), "10:14:02");
   EXPECT_EQ(chart_row_label(p.chart_row_label, "1234", ""), "1234");
 }
 

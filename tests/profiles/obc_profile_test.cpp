@@ -127,7 +127,7 @@ TEST(ObcProfile, ChartLabels) {
   EXPECT_EQ(chart_row_label(obc::obcb_profile().chart_row_label, "", "2016/09/21 10:14:02"),
             "10:14:02");
   EXPECT_EQ(chart_row_label(obc::obcb_profile().chart_row_label, "10:14:02", "2016/09/21 10:14:02"),
-            "");
+            "10:14:02");
   EXPECT_EQ(chart_row_label(obc::obca_profile().chart_row_label, "10:14:02", "2016/09/21 1"),
             "10:14:02");
   EXPECT_EQ(chart_row_label(obc::obca_profile().chart_row_label, "", "2016/09/21 10:14:02"), "");
