@@ -22,6 +22,14 @@ std::string frames_not_stored_text(long long frames, int capacity) {
          std::to_string(capacity) + " records";
 }
 
+std::string no_frames_text(std::string_view path, std::string_view record_kind) {
+  std::string text(path);
+  text += ": no ";
+  text += record_kind;
+  text += " frames found";
+  return text;
+}
+
 Session::Session(const TelemetryProfile& profile, int capacity)
     : profile_(profile),
       store_(profile.channel_count(), capacity),
@@ -87,9 +95,20 @@ void Session::set_counter() {
 }
 
 void Session::begin_open() {
-  for (std::string& t : value_texts_) t.clear();
-  sink_->value_texts_changed();
-  reset();
+  // The position stays until the closing steps bring it within the new count.
+  store_.reset();
+  show_record(scroll_pos_);
+  sink_->chart_changed(selected_channel_);
+}
+
+void Session::reset() {
+  store_.reset();
+  scroll_max_ = 1;
+  scroll_pos_ = 1;
+  sink_->scroll_range_changed();
+  set_counter();
+  show_record(scroll_pos_);
+  sink_->chart_changed(selected_channel_);
 }
 
 LoadOutcome Session::load_file(const std::string& path, InputKind kind) {
@@ -99,6 +118,9 @@ LoadOutcome Session::load_file(const std::string& path, InputKind kind) {
 BatchResult Session::load_batch(const std::vector<BatchEntry>& entries) {
   BatchResult result;
   const long long not_stored_before = frames_not_stored_;
+  batch_running_ = true;
+  view_pending_ = false;
+  view_updated_ = std::chrono::steady_clock::now();
   for (const BatchEntry& e : entries) {
     current_path_ = e.path;
     set_status(e.path);
@@ -119,9 +141,15 @@ BatchResult Session::load_batch(const std::vector<BatchEntry>& entries) {
       set_status(e.path + " could not be read");
     }
   }
+  batch_running_ = false;
+  if (view_pending_) update_view();
   result.frames_not_stored = frames_not_stored_ - not_stored_before;
-  if (result.frames_not_stored > 0 && result.completed && result.blank_files.empty()) {
+  const bool clean = result.completed && result.blank_files.empty();
+  if (result.frames_not_stored > 0 && clean) {
     set_status(frames_not_stored_text(result.frames_not_stored, store_.capacity()));
+  }
+  if (store_.count() == 0 && clean && !entries.empty()) {
+    set_status(no_frames_text(current_path_, profile_.record_kind_label));
   }
   return result;
 }
@@ -132,9 +160,22 @@ void Session::closing_steps() {
   if (scroll_pos_ > scroll_max_) scroll_pos_ = scroll_max_;
   if (scroll_pos_ < 1) scroll_pos_ = 1;
   sink_->scroll_range_changed();
+  if (batch_running_ && std::chrono::steady_clock::now() - view_updated_ < view_interval_) {
+    // Redrawing the chart after every file of a long batch would cost far
+    // more than reading the files; the counter moves on regardless.
+    view_pending_ = true;
+    set_counter();
+    return;
+  }
+  update_view();
+}
+
+void Session::update_view() {
   select_channel(profile_.initial_channel);
   set_counter();
   show_record(scroll_pos_);
+  view_pending_ = false;
+  view_updated_ = std::chrono::steady_clock::now();
 }
 
 void Session::scroll_to(int pos) {
@@ -148,6 +189,15 @@ void Session::scroll_to(int pos) {
 
 void Session::show_record(int n) {
   if (n < 1 || n > store_.capacity()) return;
+  if (store_.count() == 0) {
+    // No record: nothing of an earlier load stays on show.
+    for (std::string& t : value_texts_) t.clear();
+    rx_text_.clear();
+    obc_text_.clear();
+    kind_text_.clear();
+    sink_->value_texts_changed();
+    return;
+  }
   const double* v = store_.values(n);
   const int count = profile_.channel_count();
   for (int i = 0; i < count; ++i) {
@@ -181,7 +231,14 @@ std::string Session::csv_text() const {
 }
 
 std::string Session::tlm_text() const {
-  return k2::tlm_text(profile_, value_texts_, checked_);
+  if (store_.count() > 0) return k2::tlm_text(profile_, value_texts_, checked_);
+  // Without a record the listing holds what an empty slot shows: zeros.
+  std::vector<std::string> zeros;
+  zeros.reserve(profile_.channels.size());
+  for (const ChannelDef& ch : profile_.channels) {
+    zeros.push_back(display_text(ch.display, 0.0, decimal_));
+  }
+  return k2::tlm_text(profile_, zeros, checked_);
 }
 
 bool Session::write_csv() {

@@ -4,6 +4,7 @@
 // ViewSink, the headless mode reads it directly.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ struct BatchEntry {
 
 // The report after a load that found the store full.
 std::string frames_not_stored_text(long long frames, int capacity);
+
+// The report after a load that found no record: "<file>: no <frame kind>
+// frames found".
+std::string no_frames_text(std::string_view path, std::string_view record_kind);
 
 struct BatchResult {
   bool completed = true;    // false: ended at a file that could not be read, or stopped
@@ -74,20 +79,27 @@ class Session {
   void take_unit();
   // Stores the unit in the buffer as the next record (the reader checked its kind).
   void store_frame();
-  void reset() { store_.reset(); }
+  // Sets count to 0 (the slots keep their contents); the view follows: no
+  // record on show, an empty chart, "#1 / 0".
+  void reset();
   void append_frame_dump(int first, int last);
   void set_line_count_text(std::string text) { line_count_ = std::move(text); }
 
   // --- loading ----------------------------------------------------------
-  // Preparation of an open command: captions again, value boxes emptied, count 0.
+  // Preparation of an open command: count 0, the record view and the chart
+  // emptied; the scroll position stays for the closing steps.
   void begin_open();
   // One file with the reader of `kind`, then the closing steps.
   LoadOutcome load_file(const std::string& path, InputKind kind);
   // A batch: each entry in turn becomes current_path, is shown in the status
   // line and read; a file that cannot be read ends the batch.
   BatchResult load_batch(const std::vector<BatchEntry>& entries);
-  // The steps that follow every file a reader has read.
+  // The steps that follow every file a reader has read. Within a batch the
+  // counter and the scroll range follow every file; the chart and the record
+  // view follow at most once per view interval and once at the batch's end.
   void closing_steps();
+  // How often a batch brings the chart and the record view up to date.
+  void set_view_interval(std::chrono::milliseconds interval) { view_interval_ = interval; }
 
   // --- the view ---------------------------------------------------------
   int scroll_position() const { return scroll_pos_; }
@@ -120,6 +132,8 @@ class Session {
 
  private:
   void set_counter();
+  // Closing steps 3 and 4: the initial channel selected, the record shown.
+  void update_view();
   // Writes `text` to the file named after current_path with `extension`.
   bool write_export(std::string_view extension, std::string_view text);
 
@@ -137,6 +151,11 @@ class Session {
   std::string frame_dump_;
   std::string line_count_;
   long long frames_not_stored_ = 0;
+
+  bool batch_running_ = false;
+  bool view_pending_ = false;  // a file of the batch has not reached the chart and view yet
+  std::chrono::milliseconds view_interval_{250};
+  std::chrono::steady_clock::time_point view_updated_;
 
   int scroll_pos_ = 1;
   int scroll_max_ = 1;

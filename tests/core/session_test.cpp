@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "profiles/com_a/com_a_profile.h"
@@ -75,7 +77,8 @@ TEST(Session, ClosingStepsSelectTheInitialChannelAndShowTheRecord) {
   EXPECT_EQ(s.obc_time_text(), "2000/00/00 00:00:00");
   EXPECT_EQ(s.status_text(), dir.file("a.txt"));
   // The path is shown, then events are processed, then the chart is drawn.
-  const std::vector<std::string> expect = {"status", "events", "chart 15"};
+  // The open command empties the chart first.
+  const std::vector<std::string> expect = {"chart 0", "status", "events", "chart 15"};
   EXPECT_EQ(sink.events, expect);
 }
 
@@ -104,20 +107,110 @@ TEST(Session, ScrollChange) {
   EXPECT_EQ(s.scroll_position(), 1);
 }
 
-TEST(Session, LoadWithoutRecordsKeepsSlotOneAndPositionOne) {
+TEST(Session, LoadWithoutRecordsShowsNoRecord) {
   TempDir dir;
   Session s(obcb());
+  RecordingSink sink;
+  s.set_sink(&sink);
   s.begin_open();
   s.load_batch({{dir.write("a.txt", obcb_units(4, 50)), InputKind::Text}});
   s.scroll_to(3);
   s.begin_open();
-  s.load_batch({{dir.write("b.txt", "nothing here\n"), InputKind::Text}});
+  sink.events.clear();
+  const std::string empty = dir.write("b.txt", "nothing here\n");
+  s.load_batch({{empty, InputKind::Text}});
   EXPECT_EQ(s.store().count(), 0);
   EXPECT_EQ(s.counter_text(), "#1 / 0");
   EXPECT_EQ(s.scroll_position(), 1);
   EXPECT_EQ(s.scroll_maximum(), 1);
-  EXPECT_EQ(s.store().value(1, 0), 50);  // slot 1 still holds the earlier record
-  EXPECT_EQ(s.value_texts()[0], "50");
+  EXPECT_EQ(s.store().value(1, 0), 50);  // slot 1 still holds the earlier record...
+  for (const std::string& t : s.value_texts()) EXPECT_EQ(t, "");  // ...but nothing shows it
+  EXPECT_EQ(s.rx_time_text(), "");
+  EXPECT_EQ(s.obc_time_text(), "");
+  EXPECT_EQ(s.kind_label_text(), "");
+  EXPECT_EQ(s.status_text(), empty + ": no OBC B Realtime frames found");
+  EXPECT_EQ(sink.events.back(), "status");
+  EXPECT_NE(std::find(sink.events.begin(), sink.events.end(), "chart 15"), sink.events.end());
+  // The TLM listing is that of a program that has never held a record.
+  Session fresh(obcb());
+  fresh.load_batch({{empty, InputKind::Text}});
+  EXPECT_EQ(s.tlm_text(), fresh.tlm_text());
+  EXPECT_NE(s.tlm_text().find("True                            0.00"), std::string::npos);
+  EXPECT_EQ(s.tlm_text().find("50"), std::string::npos);
+}
+
+TEST(Session, NoFramesReportOnlyAfterACleanBatch) {
+  TempDir dir;
+  Session s(com_b::profile());
+  const std::string empty = dir.write("empty.txt", "");
+  s.load_batch({{empty, InputKind::Text}, {dir.file("gone.txt"), InputKind::Text}});
+  EXPECT_EQ(s.status_text(), dir.file("gone.txt") + " could not be read");
+  s.load_batch({{dir.write("x.kss", "no frames"), InputKind::Kiss}, {empty, InputKind::Text}});
+  EXPECT_EQ(s.status_text(), empty + ": no COM B (FSK Transceiver) frames found");
+}
+
+TEST(Session, ResetEmptiesTheView) {
+  TempDir dir;
+  Session s(com_a::profile());
+  RecordingSink sink;
+  s.set_sink(&sink);
+  s.load_batch(
+      {{dir.write("a.txt", counted_units(frame(0x12, 0xA1, 100), 5, 8)), InputKind::Text}});
+  s.scroll_to(4);
+  sink.events.clear();
+  s.reset();
+  EXPECT_EQ(s.counter_text(), "#1 / 0");
+  EXPECT_EQ(s.scroll_position(), 1);
+  EXPECT_EQ(s.scroll_maximum(), 1);
+  for (const std::string& t : s.value_texts()) EXPECT_EQ(t, "");
+  EXPECT_EQ(s.rx_time_text(), "");
+  EXPECT_EQ(sink.events, std::vector<std::string>{"chart 9"});  // drawn again, with no rows
+}
+
+// Counts what a window would redraw.
+struct CountingSink : ViewSink {
+  int counters = 0, charts = 0, views = 0;
+  void counter_changed() override { ++counters; }
+  void chart_changed(int) override { ++charts; }
+  void value_texts_changed() override { ++views; }
+};
+
+TEST(Session, BatchRedrawsChartAndViewAtMostOncePerInterval) {
+  TempDir dir;
+  std::vector<BatchEntry> batch;
+  for (int i = 0; i < 20; ++i) {
+    batch.push_back(
+        {dir.write("f" + std::to_string(i) + ".txt", obcb_units(2, i)), InputKind::Text});
+  }
+  struct Case {
+    std::chrono::milliseconds interval;
+    int charts;
+  };
+  for (const Case c : {Case{std::chrono::hours(1), 1}, Case{std::chrono::milliseconds(0), 20}}) {
+    Session s(obcb());
+    CountingSink sink;
+    s.set_sink(&sink);
+    s.set_view_interval(c.interval);
+    s.load_batch(batch);
+    EXPECT_EQ(sink.charts, c.charts) << c.interval.count();
+    EXPECT_EQ(sink.views, c.charts) << c.interval.count();
+    EXPECT_GE(sink.counters, 20) << c.interval.count();  // the counter follows every file
+    EXPECT_EQ(s.counter_text(), "#1 / 40");
+    EXPECT_EQ(s.value_texts()[0], "0");
+    EXPECT_EQ(s.checked_channel(), 15);
+  }
+}
+
+TEST(Session, BatchEndingAtAnUnreadableFileStillShowsWhatWasRead) {
+  TempDir dir;
+  Session s(obcb());
+  CountingSink sink;
+  s.set_sink(&sink);
+  s.set_view_interval(std::chrono::hours(1));
+  s.load_batch({{dir.write("a.txt", obcb_units(3, 7)), InputKind::Text},
+                {dir.file("gone.txt"), InputKind::Text}});
+  EXPECT_EQ(sink.charts, 1);
+  EXPECT_EQ(s.value_texts()[0], "7");
 }
 
 TEST(Session, PositionBeyondTheNewCountMovesToIt) {

@@ -19,6 +19,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/ui/fake_dialogs.h"
 #include "ui/main_window.h"
+#include "ui/trend_chart.h"
 
 namespace k2 {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(LinkFixture, NobodyListeningGivesError) {
   EXPECT_EQ(lamp(), QColor(255, 0, 0));
 }
 
-TEST_F(LinkFixture, TickingResetsTheCountButNotTheView) {
+TEST_F(LinkFixture, TickingResetsTheCountAndTheView) {
   testing::TempDir dir;
   std::string units;
   for (int i = 0; i < 25; ++i) {
@@ -139,8 +140,11 @@ TEST_F(LinkFixture, TickingResetsTheCountButNotTheView) {
   ASSERT_EQ(session.store().count(), 25);
   panel().check_box()->setChecked(true);
   EXPECT_EQ(session.store().count(), 0);
-  EXPECT_EQ(window.value_boxes()[0]->text(), "5");  // the view is not refreshed
-  EXPECT_EQ(window.findChild<QLineEdit*>("Text2")->text(), "#5 / 25");
+  // The view shows what the store holds: no record.
+  EXPECT_EQ(window.value_boxes()[0]->text(), "");
+  EXPECT_EQ(window.findChild<QLineEdit*>("Text2")->text(), "#1 / 0");
+  EXPECT_EQ(window.scroll_bar()->maximum(), 1);
+  EXPECT_EQ(window.chart()->rows(), 0);
   ASSERT_TRUE(session.write_csv());
   const std::string csv = testing::read_file(dir.file("pass.csv"));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1);
