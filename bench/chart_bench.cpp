@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "ui/column_bars.h"
 #include "ui/trend_chart.h"
 
 namespace {
@@ -74,6 +75,27 @@ void BM_ToggleMode(benchmark::State& state) {
   }
 }
 
+// Drawing alone, without building the series: bars by pixel column (1) or
+// one by one (0), and the line. With 10000 rows the bars are narrower than a
+// pixel; drawn by column they take no longer than the line.
+void replot(benchmark::State& state, bool bars, bool columns) {
+  ShownChart c(kRows);
+  c.chart.plot(c.v, c.l, bars);
+  if (auto* b = dynamic_cast<k2::ui::ColumnBars*>(c.chart.plottable(0))) {
+    b->set_column_drawing(columns);
+  }
+  for (auto _ : state) {
+    c.chart.replot(QCustomPlot::rpImmediateRefresh);
+    QApplication::processEvents();
+  }
+}
+void BM_ReplotBars(benchmark::State& state) {
+  replot(state, true, state.range(0) != 0);
+}
+void BM_ReplotLine(benchmark::State& state) {
+  replot(state, false, false);
+}
+
 // The same redraw with a grab into a pixmap, as the screenshot takes it.
 // (A hidden widget would get a resize event from every grab and be drawn
 // twice; the chart in the window is on show.)
@@ -87,6 +109,8 @@ void BM_RedrawBarsAndGrab(benchmark::State& state) {
 
 BENCHMARK(BM_RedrawBars)->Arg(100)->Arg(kRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawLine)->Arg(100)->Arg(kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplotBars)->Arg(1)->Arg(0)->ArgName("columns")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplotLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToggleMode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawBarsAndGrab)->Unit(benchmark::kMillisecond);
 

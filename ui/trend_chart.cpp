@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "ui/column_bars.h"
 #include "ui/twips.h"
 
 namespace k2::ui {
@@ -91,7 +92,7 @@ void TrendChart::plot(const std::vector<double>& values, const QStringList& labe
   labels_ = labels;
 
   if (bars) {
-    auto* series = new QCPBars(xAxis, yAxis);
+    auto* series = new ColumnBars(xAxis, yAxis);
     series->setWidthType(QCPBars::wtPlotCoords);
     series->setWidth(kBarWidth);
     series->setPen(QPen(kSeriesColour, twips_to_pen_px(kBarPenTwips)));
