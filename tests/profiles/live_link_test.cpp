@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,7 +16,7 @@
 #include "profiles/com_a/link_state.h"
 #include "tests/support/frames.h"
 #include "tests/support/tempdir.h"
-#include "tests/ui/fake_dialogs.h"
+#include "tests/support/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/trend_chart.h"
 
@@ -37,8 +36,8 @@ bool wait_until(const std::function<bool()>& done, int ms = 5000) {
   return true;
 }
 
-struct LinkFixture : ::testing::Test {
-  LinkFixture() : session(com_a::profile()), window(session, dialogs) {
+struct LinkFixture : ::testing::Test, testing::ProgramWindow {
+  LinkFixture() : ProgramWindow(com_a::profile()) {
     server.listen(QHostAddress::LocalHost, 0);
     settings.tcp_host = "127.0.0.1";
     settings.tcp_port = std::to_string(server.serverPort());
@@ -63,9 +62,6 @@ struct LinkFixture : ::testing::Test {
     QTest::qWait(150);  // one arrival each
   }
 
-  Session session;
-  testing::FakeDialogs dialogs;
-  ui::MainWindow window;
   QTcpServer server;
   Settings settings;
   LinkPanel* panel_ = nullptr;
@@ -141,8 +137,8 @@ TEST_F(LinkFixture, TickingResetsTheCountAndTheView) {
   panel().check_box()->setChecked(true);
   EXPECT_EQ(session.store().count(), 0);
   // The view shows what the store holds: no record.
-  EXPECT_EQ(window.value_boxes()[0]->text(), "");
-  EXPECT_EQ(window.findChild<QLineEdit*>("Text2")->text(), "#1 / 0");
+  EXPECT_EQ(value(0), "");
+  EXPECT_EQ(counter(), "#1 / 0");
   EXPECT_EQ(window.scroll_bar()->maximum(), 1);
   EXPECT_EQ(window.chart()->rows(), 0);
   ASSERT_TRUE(session.write_csv());
@@ -195,7 +191,7 @@ TEST_F(LinkFixture, InvalidSettingsFallBackAndSaySo) {
   EXPECT_EQ(com_a::link_target(none).port, 60061);
   settings.tcp_port = "x";
   panel().check_box()->setChecked(true);
-  EXPECT_TRUE(window.findChild<QLineEdit*>("Text4")->text().contains("TCP_PORT \"x\""));
+  EXPECT_TRUE(status().contains("TCP_PORT \"x\""));
 }
 
 TEST_F(LinkFixture, StateTable) {
@@ -231,8 +227,8 @@ TEST_F(LinkFixture, ControlsSitInTheRowUnderTheGrid) {
   const QRect client(QPoint(0, 0), window.client()->size());
   EXPECT_TRUE(client.contains(panel().check_box()->geometry()));
   EXPECT_EQ(panel().lamp()->size(), QSize(17, 9));
-  const QRect kind = window.findChild<QLabel*>("Label7")->geometry();
-  const QRect rx = window.findChild<QLabel*>("Label4")->geometry();
+  const QRect kind = child<QLabel>("Label7")->geometry();
+  const QRect rx = child<QLabel>("Label4")->geometry();
   for (QWidget* w :
        {static_cast<QWidget*>(panel().check_box()), static_cast<QWidget*>(panel().lamp()),
         static_cast<QWidget*>(panel().status_text())}) {
