@@ -230,21 +230,18 @@ void MainWindow::build_bottom_line() {
 
 void MainWindow::open_command(InputKind kind) {
   if (batch_running_) return;
-  grid_->show_captions();
-  session_.begin_open();
+  // The window stays as it is until files have been chosen: Cancel changes
+  // nothing, not the records, the record on show or the selected channel.
   const std::optional<QStringList> chosen = dialogs_.open_files(this, filters_for(kind));
-  if (chosen) {
-    if (selection_text_length(*chosen) > kSelectionTextLimit) {
-      dialogs_.message(this, latin1(kProgramTitle),
-                       QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00e4hlt!"), false);
-      return;
-    }
-    file_list_.clear();
-    for (const QString& p : *chosen) file_list_.push_back({p.toLocal8Bit().toStdString(), kind});
+  if (!chosen) return;
+  if (selection_text_length(*chosen) > kSelectionTextLimit) {
+    dialogs_.message(this, latin1(kProgramTitle),
+                     QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00e4hlt!"), false);
+    return;
   }
-  // A cancelled dialog reads the last selection again, each file with the
-  // reader that read it, so the view comes back as it was.
-  load(file_list_);
+  std::vector<BatchEntry> entries;
+  for (const QString& p : *chosen) entries.push_back({p.toLocal8Bit().toStdString(), kind});
+  load_entries(entries);
 }
 
 void MainWindow::open_paths(const QStringList& paths) {

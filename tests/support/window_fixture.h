@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct FakeDialogs : ui::Dialogs {
   std::deque<Answer> answers;
   QStringList filters_seen;
   int dialogs_opened = 0;
+  std::function<void()> while_open;  // runs while the file dialog is open
   struct Message {
     QString title, text;
     bool icon;
@@ -34,6 +36,7 @@ struct FakeDialogs : ui::Dialogs {
   std::optional<QStringList> open_files(QWidget*, const QStringList& filters) override {
     ++dialogs_opened;
     filters_seen = filters;
+    if (while_open) while_open();
     if (answers.empty()) return std::nullopt;
     const Answer a = answers.front();
     answers.pop_front();

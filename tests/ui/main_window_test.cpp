@@ -241,14 +241,19 @@ TEST(MainWindow, ClickingAChannelSelectsIt) {
   EXPECT_EQ(p.child<QGroupBox>("Frame1")->title(), "EPS B Bat Volt (mV)");
 }
 
-TEST(MainWindow, LoadWithoutRecords) {
+TEST(MainWindow, LoadWithoutRecordsShowsNoRecord) {
   TempDir dir;
   ProgramWindow p(obc::obcb_profile());
   p.open(InputKind::Text, QStringList{q(dir.write("a.txt", obcb_units(4, 70)))});
   p.window.scroll_bar()->setValue(3);
-  p.open(InputKind::Text, QStringList{q(dir.write("b.txt", "no units\n"))});
+  const std::string empty = dir.write("b.txt", "no units\n");
+  p.open(InputKind::Text, QStringList{q(empty)});
   EXPECT_EQ(p.counter(), "#1 / 0");
-  EXPECT_EQ(p.value(0), "70");  // slot 1 unchanged
+  for (int i = 0; i < 62; ++i) EXPECT_EQ(p.value(i), "") << i;  // not slot 1's record
+  EXPECT_EQ(p.child<QLabel>("Label3")->text(), "");
+  EXPECT_EQ(p.child<QLabel>("Label5")->text(), "");
+  EXPECT_EQ(p.child<QLabel>("Label7")->text(), "");
+  EXPECT_EQ(p.status(), q(empty) + ": no OBC B Realtime frames found");
   EXPECT_EQ(p.window.scroll_bar()->value(), 1);
   EXPECT_EQ(p.window.scroll_bar()->maximum(), 1);
   EXPECT_TRUE(p.window.grid().options()[15]->isChecked());
@@ -307,7 +312,7 @@ TEST(MainWindow, OpenCommandWithSeveralFilesAndCancel) {
   EXPECT_EQ(p.session.current_path(), three[2].toStdString());
 }
 
-TEST(MainWindow, CancelAfterAKissLoadReadsItAgainAsKiss) {
+TEST(MainWindow, CancelLeavesTheWindowAsItWas) {
   TempDir dir;
   ProgramWindow p(obc::obcb_profile());
   const Bytes a = frame(0xBB, 0xA1);
@@ -317,10 +322,22 @@ TEST(MainWindow, CancelAfterAKissLoadReadsItAgainAsKiss) {
   EXPECT_EQ(p.dialogs.filters_seen,
             QStringList({"KISS Files (*.kss)", "*.kss", "All Files (*.*)", "*.*"}));
   ASSERT_EQ(p.session.store().count(), 2);
+  p.window.scroll_bar()->setValue(2);
+  p.window.grid().options()[3]->click();
+  // While the dialog is open the record is still on show.
+  QString shown_while_open;
+  p.dialogs.while_open = [&] { shown_while_open = p.value(15); };
   p.open(InputKind::Text, std::nullopt);
+  EXPECT_EQ(shown_while_open, p.value(15));
+  EXPECT_NE(p.value(15), "");
   EXPECT_EQ(p.session.store().count(), 2);
-  EXPECT_EQ(p.counter(), "#1 / 2");
+  EXPECT_EQ(p.counter(), "#2 / 2");
+  EXPECT_EQ(p.window.scroll_bar()->value(), 2);
+  EXPECT_TRUE(p.window.grid().options()[3]->isChecked());
+  EXPECT_EQ(p.window.chart()->rows(), 2);
   EXPECT_EQ(p.child<QLabel>("Label3")->text(), "2016-09-21 10:14:02");
+  EXPECT_EQ(p.window.file_list().size(), 1u);
+  EXPECT_EQ(p.window.file_list()[0].kind, InputKind::Kiss);
 }
 
 TEST(MainWindow, TooLongSelection) {
@@ -337,7 +354,8 @@ TEST(MainWindow, TooLongSelection) {
             QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00e4hlt!"));
   EXPECT_EQ(p.dialogs.messages[0].title, "Korvella2 Telemetry Decoder");
   EXPECT_FALSE(p.dialogs.messages[0].icon);
-  EXPECT_EQ(p.session.store().count(), 0);  // the store stays emptied
+  EXPECT_EQ(p.session.store().count(), 1);  // nothing read, nothing emptied
+  EXPECT_EQ(p.counter(), "#1 / 1");
   EXPECT_EQ(p.window.file_list().size(), 1u);
 }
 
