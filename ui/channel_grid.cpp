@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/eliding_line.h"
 #include "ui/fonts.h"
 #include "ui/latin1.h"
 #include "ui/twips.h"
@@ -16,6 +17,9 @@
 namespace k2::ui {
 
 namespace {
+
+// The smallest font a value is given before it is elided.
+constexpr double kValueFloorPoints = 6.5;
 
 void set_box_colour(QLineEdit* box, const QColor& colour) {
   QPalette p = box->palette();
@@ -55,7 +59,8 @@ ChannelGrid::ChannelGrid(QWidget* client, const TelemetryProfile& profile)
     group_->addButton(option, i);
     options_.push_back(option);
 
-    auto* value = new QLineEdit(client);
+    // A value never loses characters silently: a smaller font, then "…".
+    auto* value = new ElidingLine(Qt::ElideRight, client);
     value->setObjectName(latin1(names.value));
     value->setProperty("index", i);
     value->setReadOnly(true);
@@ -97,7 +102,8 @@ ChannelGrid::ChannelGrid(QWidget* client, const TelemetryProfile& profile)
 
 void ChannelGrid::fit_fonts(const QStyle& style) {
   // The grid's sizes are fixed; its captions, values and units get a font in
-  // which they fit (the widest value the boxes usually show is "-125.00").
+  // which they fit (the widest value the boxes usually show is "-125.00";
+  // a wider one gets a smaller font of its own, see ElidingLine).
   const GridLayout& g = profile_.geometry.grid;
   QStringList captions, units;
   for (const ChannelDef& ch : profile_.channels) {
@@ -111,8 +117,8 @@ void ChannelGrid::fit_fonts(const QStyle& style) {
   const QFont unit_font = fitting_font(units, px(g.unit_w), 8.25);
   for (std::size_t i = 0; i < options_.size(); ++i) {
     options_[i]->setFont(caption_font);
-    values_[i]->setFont(value_font);
     values_[i]->setTextMargins(1, 0, 1, 0);
+    static_cast<ElidingLine*>(values_[i])->set_fitting(value_font, kValueFloorPoints);
     units_[i]->setFont(unit_font);
   }
 }

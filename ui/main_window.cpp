@@ -24,6 +24,7 @@
 #include "ui/about_box.h"
 #include "ui/channel_grid.h"
 #include "ui/dialogs.h"
+#include "ui/eliding_line.h"
 #include "ui/labels.h"
 #include "ui/latin1.h"
 #include "ui/record_keys.h"
@@ -49,9 +50,8 @@ QColor colour_of(const Rgb& c) {
   return QColor(c.r, c.g, c.b);
 }
 
-// A borderless read-only line in grey text on the window's background.
-QLineEdit* make_plain_line(QWidget* parent, const char* name, const QRect& r) {
-  auto* e = new QLineEdit(parent);
+// `e` as a borderless read-only line in grey text on the window's background.
+QLineEdit* make_plain_line(QLineEdit* e, const char* name, const QRect& r) {
   e->setObjectName(name);
   e->setGeometry(r);
   e->setFrame(false);
@@ -62,6 +62,19 @@ QLineEdit* make_plain_line(QWidget* parent, const char* name, const QRect& r) {
   p.setColor(QPalette::Text, kStatusGrey);
   e->setPalette(p);
   return e;
+}
+
+// The width a plain line needs for the widest "#N / count" up to `capacity`.
+int counter_width(const QLineEdit* counter, int capacity) {
+  const QFontMetrics metrics(counter->font());
+  const int digits = static_cast<int>(QString::number(capacity).size());
+  int widest = 0;
+  for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1)) {
+    const QString number(digits, d);
+    widest = std::max(widest, metrics.horizontalAdvance("#" + number + " / " + number));
+  }
+  const QMargins m = counter->textMargins();
+  return widest + m.left() + m.right() + 2 * 2 + 2;  // QLineEdit's own 2 px each side, 2 spare
 }
 
 QStringList filters_for(InputKind kind) {
@@ -194,6 +207,13 @@ void MainWindow::build_chart_frame() {
   bar_box_->setChecked(true);
   connect(bar_box_, &QCheckBox::toggled, this,
           [this] { chart_changed(session_.selected_channel()); });
+  // The "B" box sits in the chart's bottom right corner.
+  const QRect chart_box = chart_->geometry();
+  const QRect bar_box = bar_box_->geometry();
+  if (chart_box.intersects(bar_box))
+    chart_->keep_corner_free(chart_box.right() + 1 - bar_box.left());
+  // A click on the chart goes to that record.
+  connect(chart_, &TrendChart::row_clicked, this, [this](int row) { session_.scroll_to(row); });
 }
 
 // The "S" button, the status line, the record counter and the scroll bar.
@@ -205,11 +225,25 @@ void MainWindow::build_bottom_line() {
   screenshot_button_->setGeometry(px_rect(g.screenshot_button, y));
   connect(screenshot_button_, &QPushButton::clicked, this, &MainWindow::take_screenshot);
   screenshot_button_->setAccessibleName("Save screenshot");
-  status_ = make_plain_line(client_, "Text4", px_rect(g.status_line, y));
+  // A long message keeps its start and the file name's end: "…" in the middle.
+  status_ = make_plain_line(new ElidingLine(Qt::ElideMiddle, client_), "Text4",
+                            px_rect(g.status_line, y));
   status_->setAccessibleName("Status");
-  counter_ = make_plain_line(client_, "Text2", px_rect(g.counter, y));
+  counter_ = make_plain_line(new QLineEdit(client_), "Text2", px_rect(g.counter, y));
   counter_->setAccessibleName("Record counter");
   counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The whole "#N / count" shows for every count the store can hold: the
+  // counter takes what it needs from the status line's room on its left.
+  QRect counter_box = counter_->geometry();
+  const int needed = counter_width(counter_, session_.store().capacity());
+  if (needed > counter_box.width()) {
+    const int gap = counter_box.left() - status_->geometry().right();
+    counter_box.setLeft(counter_box.right() + 1 - needed);
+    counter_->setGeometry(counter_box);
+    QRect status_box = status_->geometry();
+    status_box.setRight(counter_box.left() - gap);
+    status_->setGeometry(status_box);
+  }
   scroll_ = new QScrollBar(Qt::Horizontal, client_);
   scroll_->setObjectName("HScroll1");
   scroll_->setGeometry(px_rect(g.scroll_bar, y));
@@ -359,6 +393,11 @@ void MainWindow::value_texts_changed() {
     obc_field_->setAccessibleDescription(obc_field_->text());
   }
   kind_label_->setText(latin1(session_.kind_label_text()));
+  chart_->set_marker(record_on_show());
+}
+
+int MainWindow::record_on_show() const {
+  return session_.store().count() > 0 ? session_.scroll_position() : 0;
 }
 
 // A time that is wider than its field (a KISS capture's 19-character time)
@@ -397,7 +436,15 @@ void MainWindow::chart_changed(int channel) {
     labels.push_back(
         latin1(chart_row_label(profile_.chart_row_label, store.rx_time(r), store.obc_time(r))));
   }
+  // The tool tip writes a value as the record view does, with the unit.
+  const ChannelDef& ch = profile_.channels[static_cast<std::size_t>(channel)];
+  const char decimal = session_.decimal();
+  chart_->set_value_text([kind = ch.display, unit = latin1(ch.unit), decimal](double v) {
+    const QString text = latin1(display_text(kind, v, decimal));
+    return unit.isEmpty() ? text : text + ' ' + unit;
+  });
   chart_->plot(values, labels, bar_box_->isChecked());
+  chart_->set_marker(record_on_show());
   chart_->setAccessibleDescription(chart_description(channel, values));
 }
 

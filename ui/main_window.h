@@ -91,6 +91,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   void build_bottom_line();
   void set_time_text(QLabel* field, const QRect& box, const QRect& caption, const QString& text);
   QString chart_description(int channel, const std::vector<double>& values) const;
+  // The number of the record on show, 0 while the store holds none.
+  int record_on_show() const;
   void exit_program();
   void load(const std::vector<BatchEntry>& entries);
 

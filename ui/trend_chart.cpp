@@ -1,6 +1,8 @@
 #include "ui/trend_chart.h"
 
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,8 @@ namespace k2::ui {
 namespace {
 
 const QColor kSeriesColour(0, 0, 128);
+const QColor kMarkerColour(220, 0, 0);
+const char* const kMarkerLayer = "marker";
 constexpr double kBarWidth = 0.8;          // in rows
 constexpr double kValueMargin = 0.05;      // of the value span, above and below
 constexpr int kRowTickCount = 10;          // wished-for labels up to 100 rows
@@ -92,7 +96,55 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent) {
   row_font.setPixelSize(kRowLabelPixelSize);
   xAxis->setTickLabelFont(row_font);
 
+  // The marker moves with every record the user steps to; on a buffered
+  // layer of its own it is redrawn without the thousands of rows under it.
+  addLayer(kMarkerLayer, layer("axes"), limAbove);
+  layer(kMarkerLayer)->setMode(QCPLayer::lmBuffered);
+  marker_ = new QCPItemStraightLine(this);
+  marker_->setLayer(kMarkerLayer);
+  marker_->setPen(QPen(kMarkerColour, 1));
+  marker_->setClipToAxisRect(true);
+  marker_->setSelectable(false);
+  marker_->setAntialiased(false);
+  marker_->setVisible(false);
+
   plot({}, {}, true);
+}
+
+void TrendChart::keep_corner_free(int width) {
+  // A row label is drawn upright, centred on its row: half its height
+  // reaches right of the row's position, which may be the axis' end.
+  const int half_label = QFontMetrics(xAxis->tickLabelFont()).height() / 2 + 2;
+  axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+  axisRect()->setMargins(QMargins(0, 0, width + half_label, 0));
+  replot(rpImmediateRefresh);
+}
+
+void TrendChart::set_marker(int row) {
+  marker_row_ = row >= 1 && row <= rows_ ? row : 0;
+  place_marker();
+  layer(kMarkerLayer)->replot();
+}
+
+void TrendChart::place_marker() {
+  marker_->setVisible(marker_row_ != 0);
+  if (marker_row_ == 0) return;
+  // On a whole pixel inside the plotting area: the last of 10000 rows lies
+  // less than a pixel from its edge, where the line would be cut off.
+  const QRect inner = axisRect()->rect();
+  const double x =
+      std::clamp(std::floor(xAxis->coordToPixel(marker_row_)), static_cast<double>(inner.left()),
+                 static_cast<double>(inner.right()));
+  const double key = xAxis->pixelToCoord(x);
+  marker_->point1->setCoords(key, 0);
+  marker_->point2->setCoords(key, 1);
+}
+
+void TrendChart::mouseReleaseEvent(QMouseEvent* e) {
+  QCustomPlot::mouseReleaseEvent(e);
+  if (e->button() != Qt::LeftButton) return;
+  const int row = row_at(e->position().toPoint());
+  if (row != 0) emit row_clicked(row);
 }
 
 void TrendChart::plot(const std::vector<double>& values, const QStringList& labels, bool bars) {
@@ -136,6 +188,8 @@ void TrendChart::plot(const std::vector<double>& values, const QStringList& labe
   }
   xAxis->setRange(0.5, std::max(rows_, 1) + 0.5);
   set_value_range(values, bars);
+  if (marker_row_ > rows_) marker_row_ = 0;
+  place_marker();
 
   replot(rpImmediateRefresh);
   emit redrawn();
@@ -183,8 +237,12 @@ int TrendChart::row_at(const QPoint& pos) const {
 QString TrendChart::tool_tip_at(const QPoint& pos) const {
   const int row = row_at(pos);
   if (row == 0) return toolTip();
-  return label_of(labels_, row) + QStringLiteral(": ") +
-         QString::number(value_of_row(row), 'g', 12);
+  const double v = value_of_row(row);
+  QStringList parts{QStringLiteral("#%1").arg(row)};
+  const QString label = label_of(labels_, row);
+  if (!label.isEmpty()) parts << label;
+  parts << (value_text_ ? value_text_(v) : QString::number(v, 'g', 12));
+  return parts.join(QStringLiteral("  "));
 }
 
 bool TrendChart::event(QEvent* e) {

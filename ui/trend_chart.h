@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace k2::ui {
@@ -65,18 +66,38 @@ class TrendChart : public QCustomPlot {
   // outside the plotting area or no row lies under it.
   int row_at(const QPoint& pos) const;
 
-  // What the tool tip shows at a point of the widget: "label: value" over a
-  // row, the widget's own tool tip ("graphical value") elsewhere.
+  // How the tool tip writes a row's value, as the record view shows it with
+  // its unit ("1.06 KHz"); unset, the number as it is.
+  using ValueText = std::function<QString(double)>;
+  void set_value_text(ValueText text) { value_text_ = std::move(text); }
+
+  // What the tool tip shows at a point of the widget: over a row its number,
+  // label and value ("#37  10:15:26  1.06 KHz"), elsewhere the widget's own
+  // tool tip ("graphical value").
   QString tool_tip_at(const QPoint& pos) const;
+
+  // Another control covers the chart's bottom right corner, `width` pixels
+  // wide: the axis ends far enough left of it that no row label reaches
+  // under it.
+  void keep_corner_free(int width);
+
+  // The marker line at a row (the record on show); 0 takes it away. Moving
+  // it redraws the marker's layer only, not the rows.
+  void set_marker(int row);
+  int marker() const { return marker_row_; }
 
  signals:
   // The new content of a plot() call has been drawn.
   void redrawn();
+  // A click with the left button over a row.
+  void row_clicked(int row);
 
  protected:
   bool event(QEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
+  void place_marker();
   void set_value_range(const std::vector<double>& values, bool bars);
   double value_of_row(int row) const;
 
@@ -85,6 +106,9 @@ class TrendChart : public QCustomPlot {
   bool bars_ = true;
   QStringList labels_;                      // every row's label, for the tool tip
   QCPAbstractPlottable* series_ = nullptr;  // the bars or the line, owned by the plot
+  ValueText value_text_;
+  QCPItemStraightLine* marker_ = nullptr;  // on a layer of its own, above the rows
+  int marker_row_ = 0;
 };
 
 }  // namespace k2::ui

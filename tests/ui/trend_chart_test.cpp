@@ -9,10 +9,13 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolTip>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "ui/column_bars.h"
 
 namespace k2::ui {
 namespace {
@@ -471,10 +474,12 @@ TEST_F(ToolTipTest, LabelAndValueOverARow) {
                 QString()},
                bars);
     EXPECT_EQ(chart.row_at(over_row(1)), 1);
-    EXPECT_EQ(tip_shown_at(over_row(1)), QStringLiteral("10:14:02: 3.71"));
-    EXPECT_EQ(tip_shown_at(over_row(2)), QStringLiteral("10:14:12: 3.75"));
-    EXPECT_EQ(tip_shown_at(over_row(3)), QStringLiteral("10:14:22: 4294967295"));
-    EXPECT_EQ(tip_shown_at(over_row(4)), QStringLiteral(": -0.5"));
+    // The record's number, its label and its value; a row without a label
+    // leaves the label out.
+    EXPECT_EQ(tip_shown_at(over_row(1)), QStringLiteral("#1  10:14:02  3.71"));
+    EXPECT_EQ(tip_shown_at(over_row(2)), QStringLiteral("#2  10:14:12  3.75"));
+    EXPECT_EQ(tip_shown_at(over_row(3)), QStringLiteral("#3  10:14:22  4294967295"));
+    EXPECT_EQ(tip_shown_at(over_row(4)), QStringLiteral("#4  -0.5"));
     // Anywhere over the row's slot, not only over the bar or the line.
     EXPECT_EQ(chart.row_at(over_row(2.4)), 2);
     EXPECT_EQ(chart.row_at(over_row(1.6)), 2);
@@ -487,8 +492,131 @@ TEST_F(ToolTipTest, FindsTheRowAmongThousands) {
   const int row = chart.row_at(p);
   // A pixel spans about 16 rows here.
   ASSERT_NEAR(row, 5000, 16);
-  EXPECT_EQ(chart.tool_tip_at(p), times(10000)[row - 1] + QStringLiteral(": ") +
+  EXPECT_EQ(chart.tool_tip_at(p), QStringLiteral("#%1  ").arg(row) + times(10000)[row - 1] +
+                                      QStringLiteral("  ") +
                                       QString::number(ramp(10000)[row - 1], 'g', 12));
+}
+
+TEST_F(ToolTipTest, ValueWrittenAsTheWindowAsks) {
+  chart.show();
+  chart.set_value_text(
+      [](double v) { return QString::number(v, 'f', 2).replace('.', ',') + " KHz"; });
+  chart.plot({1.0625, 2}, {QStringLiteral("10:15:26"), QStringLiteral("10:15:30")}, true);
+  EXPECT_EQ(tip_shown_at(over_row(1)), QString::fromUtf8("#1  10:15:26  1,06 KHz"));
+}
+
+// ---------------------------------------------------------------------------
+// The record on show and clicks
+
+TEST_F(TrendChartTest, MarkerFollowsTheRowAndStaysInsideThePlottingArea) {
+  chart.show();
+  chart.plot(ramp(10000), times(10000), true);
+  const QColor marker(220, 0, 0);
+  auto marker_columns = [&] {
+    const QImage image = chart.grab().toImage();
+    std::vector<int> columns;
+    const int y = chart.axisRect()->center().y();
+    for (int x = 0; x < image.width(); ++x) {
+      if (QColor(image.pixel(x, y)) == marker) columns.push_back(x);
+    }
+    return columns;
+  };
+  EXPECT_TRUE(marker_columns().empty());
+  const QRect inner = chart.axisRect()->rect();
+  for (const int row : {1, 5000, 10000}) {
+    SCOPED_TRACE(row);
+    chart.set_marker(row);
+    EXPECT_EQ(chart.marker(), row);
+    const std::vector<int> columns = marker_columns();
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_GE(columns[0], inner.left());
+    EXPECT_LE(columns[0], inner.right());
+    EXPECT_NEAR(columns[0], chart.xAxis->coordToPixel(row), 1.0);
+  }
+  chart.set_marker(0);
+  EXPECT_TRUE(marker_columns().empty());
+  // A marker beyond the rows of a new plot goes.
+  chart.set_marker(900);
+  chart.plot(ramp(10), times(10), false);
+  EXPECT_EQ(chart.marker(), 0);
+}
+
+TEST_F(TrendChartTest, ClickOverARowNamesIt) {
+  chart.show();
+  chart.plot(ramp(40), times(40), true);
+  QSignalSpy clicked(&chart, &TrendChart::row_clicked);
+  const QPoint over_12(qRound(chart.xAxis->coordToPixel(12)), chart.axisRect()->center().y());
+  QTest::mouseClick(&chart, Qt::LeftButton, Qt::NoModifier, over_12);
+  QTest::mouseClick(&chart, Qt::RightButton, Qt::NoModifier, over_12);
+  QTest::mouseClick(&chart, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));  // beside the rows
+  ASSERT_EQ(clicked.size(), 1);
+  EXPECT_EQ(clicked[0][0].toInt(), 12);
+}
+
+TEST_F(TrendChartTest, CornerKeptFreeOfRowLabels) {
+  chart.show();
+  chart.keep_corner_free(25);
+  for (const int rows : {7, 60, 10000}) {
+    SCOPED_TRACE(rows);
+    chart.plot(ramp(rows), times(rows), true);
+    // The last label drawn is centred on its row, at most at the axis' end.
+    const QVector<double> ticks = chart.xAxis->tickVector();
+    ASSERT_FALSE(ticks.empty());
+    const double last = chart.xAxis->coordToPixel(ticks.back());
+    const int half_label = QFontMetrics(chart.xAxis->tickLabelFont()).height() / 2;
+    EXPECT_LT(last + half_label, kChartWidth - 25);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bars narrower than a pixel
+
+TEST_F(TrendChartTest, NarrowBarsDrawnByColumnLookAsWhenDrawnOneByOne) {
+  chart.show();
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+  };
+  std::vector<Case> cases;
+  for (const int rows : {700, 10000}) {
+    std::vector<double> wave(static_cast<std::size_t>(rows)), signs(wave.size());
+    for (int i = 0; i < rows; ++i) {
+      wave[static_cast<std::size_t>(i)] = std::sin(i * 0.01) * 100 + (i % 7);
+      signs[static_cast<std::size_t>(i)] = (i % 97) - 60.0;
+    }
+    cases.push_back({"ramp", ramp(rows)});
+    cases.push_back({"wave", wave});
+    cases.push_back({"both signs", signs});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.values.size()));
+    chart.plot(c.values, {}, true);
+    auto* bars = dynamic_cast<ColumnBars*>(chart.plottable(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_TRUE(bars->draws_columns());
+    const QImage by_column = chart.grab().toImage();
+    bars->set_column_drawing(false);
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    const QImage one_by_one = chart.grab().toImage();
+    // Every pixel drawn by column is one the bars draw; at the odd bar's end
+    // a pixel may be missing.
+    int missing = 0, extra = 0, filled = 0;
+    const QRgb bar = QColor(0, 0, 128).rgb();
+    for (int y = 0; y < one_by_one.height(); ++y) {
+      for (int x = 0; x < one_by_one.width(); ++x) {
+        const bool want = one_by_one.pixel(x, y) == bar;
+        const bool got = by_column.pixel(x, y) == bar;
+        filled += want;
+        missing += want && !got;
+        extra += got && !want;
+      }
+    }
+    EXPECT_EQ(extra, 0);
+    EXPECT_LT(missing, filled / 100);
+  }
+  // Bars wider than a pixel are drawn one by one.
+  chart.plot(ramp(50), {}, true);
+  EXPECT_FALSE(dynamic_cast<ColumnBars*>(chart.plottable(0))->draws_columns());
 }
 
 }  // namespace
