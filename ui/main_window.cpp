@@ -302,7 +302,9 @@ void MainWindow::load(const std::vector<BatchEntry>& entries) {
   for (QAction* a : open_actions_) a->setEnabled(false);
   setAcceptDrops(false);
   const std::vector<BatchEntry> batch = entries;  // the list may be replaced meanwhile
+  batch_paint_clock_.invalidate();
   session_.load_batch(batch);
+  show_bottom_line();
   for (QAction* a : open_actions_) a->setEnabled(true);
   setAcceptDrops(true);
   batch_running_ = false;
@@ -363,25 +365,47 @@ void MainWindow::drop_urls(const QList<QUrl>& urls) {
 
 // --- the window follows the session ----------------------------------------
 
+// Between two files of a batch: the status line, the counter and the scroll
+// bar catch up with the session if they have not for a while, then the
+// window repaints and handles the input that waits. Painting them after each
+// of a thousand small files would take far longer than reading the files.
 bool MainWindow::process_events() {
+  if (!batch_paint_clock_.isValid() || batch_paint_clock_.elapsed() >= kBatchPaintMs) {
+    show_bottom_line();
+    batch_paint_clock_.start();
+  }
   QCoreApplication::processEvents();
   return !exit_requested_;
 }
 
-// The status line shows paths, which are in the system's 8-bit encoding.
 void MainWindow::status_changed() {
-  status_->setText(QString::fromLocal8Bit(session_.status_text().c_str()));
+  pending_ |= kStatusPending;
+  if (!batch_running_) show_bottom_line();
 }
 
 void MainWindow::counter_changed() {
-  counter_->setText(latin1(session_.counter_text()));
+  pending_ |= kCounterPending;
+  if (!batch_running_) show_bottom_line();
 }
 
 void MainWindow::scroll_range_changed() {
-  updating_ = true;
-  scroll_->setRange(1, session_.scroll_maximum());
-  scroll_->setValue(session_.scroll_position());
-  updating_ = false;
+  pending_ |= kScrollPending;
+  if (!batch_running_) show_bottom_line();
+}
+
+void MainWindow::show_bottom_line() {
+  // The status line shows paths, which are in the system's 8-bit encoding.
+  if (pending_ & kStatusPending) {
+    status_->setText(QString::fromLocal8Bit(session_.status_text().c_str()));
+  }
+  if (pending_ & kCounterPending) counter_->setText(latin1(session_.counter_text()));
+  if (pending_ & kScrollPending) {
+    updating_ = true;
+    scroll_->setRange(1, session_.scroll_maximum());
+    scroll_->setValue(session_.scroll_position());
+    updating_ = false;
+  }
+  pending_ = 0;
 }
 
 void MainWindow::value_texts_changed() {

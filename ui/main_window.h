@@ -7,6 +7,7 @@
 // screenshot (screenshot.h) have files of their own.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
@@ -84,6 +85,9 @@ class MainWindow : public QMainWindow, private ViewSink {
   void selection_changed() override;
   void chart_changed(int channel) override;
   bool process_events() override;
+  // Puts the session's status, counter and scroll range on the screen where
+  // they have changed.
+  void show_bottom_line();
 
   void build_menus();
   void build_client();
@@ -121,6 +125,11 @@ class MainWindow : public QMainWindow, private ViewSink {
   bool batch_running_ = false;
   bool exit_requested_ = false;
   bool updating_ = false;  // the window follows the session: no commands back
+  // In a batch the bottom line follows at most every kBatchPaintMs.
+  static constexpr int kBatchPaintMs = 40;
+  static constexpr unsigned kStatusPending = 1, kCounterPending = 2, kScrollPending = 4;
+  unsigned pending_ = 0;
+  QElapsedTimer batch_paint_clock_;
 };
 
 }  // namespace k2::ui

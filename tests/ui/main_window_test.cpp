@@ -11,9 +11,11 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -400,13 +402,34 @@ TEST(MainWindow, ExitDuringABatchStopsItCleanly) {
   const QStringList files = {q(dir.write("a.txt", obcb_units(2))),
                              q(dir.write("b.txt", obcb_units(3))),
                              q(dir.write("c.txt", obcb_units(4)))};
-  // Exit is chosen as the second file is taken up.
+  // Exit is chosen while the window handles events between files, here as
+  // the first file is shown in the status line.
   QObject::connect(p.child<QLineEdit>("Text4"), &QLineEdit::textChanged, [&](const QString& t) {
-    if (t == files[1]) p.child<QAction>("MenuFileExit")->trigger();
+    if (t == files[0]) p.child<QAction>("MenuFileExit")->trigger();
   });
   p.open(InputKind::Text, files);
-  EXPECT_EQ(p.session.store().count(), 2);  // the files after the exit are not read
+  EXPECT_EQ(p.session.store().count(), 0);  // the files after the exit are not read
   EXPECT_FALSE(p.window.batch_running());
+}
+
+TEST(MainWindow, LongBatchDrawsTheChartOnceAtTheEnd) {
+  TempDir dir;
+  ProgramWindow p(obc::obcb_profile());
+  p.window.show();
+  p.session.set_view_interval(std::chrono::hours(1));
+  std::vector<BatchEntry> files;
+  for (int i = 0; i < 200; ++i) {
+    files.push_back(
+        {dir.write("f" + std::to_string(i) + ".txt", obcb_units(2, i)), InputKind::Text});
+  }
+  QSignalSpy drawn(p.window.chart(), &ui::TrendChart::redrawn);
+  p.window.load_entries(files);
+  EXPECT_EQ(drawn.size(), 2);  // emptied as the load begins, drawn once it has ended
+  EXPECT_EQ(p.window.chart()->rows(), 400);
+  EXPECT_EQ(p.counter(), "#1 / 400");
+  EXPECT_EQ(p.status(), q(files.back().path));
+  EXPECT_EQ(p.window.scroll_bar()->maximum(), 400);
+  EXPECT_EQ(p.value(0), "0");
 }
 
 TEST(MainWindow, DroppedFilesLoadAsOneBatch) {
