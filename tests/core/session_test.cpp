@@ -1,8 +1,15 @@
 #include "core/session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_b/com_b_profile.h"
@@ -291,6 +298,84 @@ TEST(Session, SelectChannelCaptionWithAndWithoutUnit) {
   EXPECT_TRUE(s.selection_made());
   s.select_channel(31);  // no such channel: passed over
   EXPECT_EQ(s.selected_channel(), 6);
+}
+
+// Opens the FIFO for writing once a reader has been waiting on it for a
+// while, so a reader that blocks on it sees the end of the file instead of
+// hanging the test; blocked() tells whether that was needed.
+class FifoWatch {
+ public:
+  explicit FifoWatch(std::string path)
+      : path_(std::move(path)), thread_([this] {
+          using namespace std::chrono_literals;
+          const auto start = std::chrono::steady_clock::now();
+          while (!done_ && std::chrono::steady_clock::now() - start < 5s) {
+            std::this_thread::sleep_for(10ms);
+            if (std::chrono::steady_clock::now() - start < 300ms) continue;
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {  // someone holds it open for reading
+              blocked_ = true;
+              ::close(fd);
+              return;
+            }
+          }
+        }) {}
+  ~FifoWatch() { finish(); }
+  bool blocked() {
+    finish();
+    return blocked_;
+  }
+
+ private:
+  void finish() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string path_;
+  std::atomic<bool> done_ = false;
+  std::atomic<bool> blocked_ = false;
+  std::thread thread_;
+};
+
+// Anything but a regular file "could not be read" at once, with either
+// reader: a FIFO would wait for a writer for ever, a device never end.
+TEST(Session, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  const std::string fifo = dir.file("pass.kss");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const InputKind kind : {InputKind::Kiss, InputKind::Text}) {
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+      Session s(com_b::profile());
+      FifoWatch watch(fifo);
+      const BatchResult r = s.load_batch({{path, kind}});
+      EXPECT_FALSE(watch.blocked()) << path;
+      EXPECT_FALSE(r.completed) << path;
+      EXPECT_EQ(r.failed_path, path);
+      EXPECT_EQ(s.status_text(), path + " could not be read");
+      EXPECT_EQ(s.counter_text(), "");  // no closing steps
+    }
+  }
+}
+
+// A file whose reading fails is not a file that ended there: the batch ends
+// at it as at a file that cannot be opened. The process's own memory,
+// read from its start, is a regular file that fails at the first read.
+TEST(Session, ReadErrorEndsTheBatch) {
+  TempDir dir;
+  const Bytes a = frame(0xBB, 0xA1);
+  const std::string good = dir.write("a.kss", kiss_frame(a) + kiss_frame(a));
+  for (const InputKind kind : {InputKind::Kiss, InputKind::Text}) {
+    const std::string failing = dir.file(kind == InputKind::Kiss ? "b.kss" : "b.txt");
+    std::filesystem::remove(failing);
+    std::filesystem::create_symlink("/proc/self/mem", failing);
+    Session s(obcb());
+    const BatchResult r = s.load_batch({{good, InputKind::Kiss}, {failing, kind}, {good, kind}});
+    EXPECT_FALSE(r.completed) << failing;
+    EXPECT_EQ(r.failed_path, failing);
+    EXPECT_EQ(s.status_text(), failing + " could not be read");
+    EXPECT_EQ(s.store().count(), 2);  // the first file's records stay
+    EXPECT_EQ(s.counter_text(), "#1 / 2");
+  }
 }
 
 }  // namespace
