@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_id.h"
 #include "core/file_source.h"
 #include "core/frame_buffer.h"
 #include "core/profile.h"
@@ -88,6 +89,10 @@ class Session {
   BatchResult load_batch(const std::vector<BatchEntry>& entries);
   // The steps that follow every file a reader has read.
   void closing_steps();
+  // Whether `path` names a file of the last batch (by any of its names).
+  bool is_batch_input(const std::string& path) const;
+  // Every file taken up by a batch since the program started.
+  const std::vector<FileId>& files_read() const { return files_read_; }
 
   // --- the view ---------------------------------------------------------
   int scroll_position() const { return scroll_pos_; }
@@ -120,6 +125,8 @@ class Session {
 
  private:
   void set_counter();
+  // Notes the file of a batch entry as it is taken up.
+  void note_input(const std::string& path);
   // Writes `text` to the file named after current_path with `extension`.
   bool write_export(std::string_view extension, std::string_view text);
 
@@ -137,6 +144,9 @@ class Session {
   std::string frame_dump_;
   std::string line_count_;
   long long frames_not_stored_ = 0;
+  std::vector<std::string> batch_paths_;
+  std::vector<FileId> batch_files_;
+  std::vector<FileId> files_read_;
 
   int scroll_pos_ = 1;
   int scroll_max_ = 1;
