@@ -34,6 +34,26 @@ void print_err(const std::string& s) {
   std::fputc('\n', stderr);
 }
 
+// The command line as texts that give their bytes back unchanged: Latin-1
+// maps each byte to one character. A file name is whatever bytes it is, text
+// in the locale's encoding or not; the options are ASCII and read the same.
+QStringList byte_arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLatin1(argv[i]);
+  return arguments;
+}
+
+std::string argument_bytes(const QString& argument) {
+  return argument.toLatin1().toStdString();
+}
+
+// A run that stored no frame of the program's kind writes its files all the
+// same; this tells a script that it found nothing.
+void report_empty_batch(const Session& s) {
+  if (s.store().count() > 0) return;
+  print_err("no " + std::string(s.profile().record_kind_label) + " frames in the batch");
+}
+
 // The user's decimal separator; the files written are ASCII, so a separator
 // outside ASCII falls back to ".".
 char locale_decimal() {
@@ -84,8 +104,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   QCoreApplication::setApplicationName(name);
   QCoreApplication::setApplicationVersion(
       QString::fromLatin1(profile.version.data(), static_cast<qsizetype>(profile.version.size())));
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const QStringList arguments = byte_arguments(argc, argv);
 
   const bool has_kiss = profile.offers(InputKind::Kiss);
   QCommandLineParser parser;
@@ -107,7 +126,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   parser.addPositionalArgument("FILE", "Input files, loaded as one batch.", "FILE...");
 
   auto usage_error = [&](const QString& why) {
-    print_err(local8(name + ": " + why));
+    print_err(local8(name) + ": " + argument_bytes(why));
     std::fputs(local8(parser.helpText()).c_str(), stderr);
     return 2;
   };
@@ -144,7 +163,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   // One batch, each file with the reader --format or its name picks.
   std::vector<BatchEntry> entries;
   for (const QString& f : files) {
-    const std::string path = local8(f);
+    const std::string path = argument_bytes(f);
     const InputKind kind = format == "auto"   ? input_kind_for(profile, path)
                            : format == "kiss" ? InputKind::Kiss
                                               : InputKind::Text;
@@ -198,6 +217,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   if (result.frames_not_stored > 0) {
     print_err(frames_not_stored_text(result.frames_not_stored, s.store().capacity()));
   }
+  report_empty_batch(s);
   if (record_set) s.scroll_to(record);
 
   int rc = 0;
