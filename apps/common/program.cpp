@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -98,6 +99,15 @@ Settings load_settings(const SettingsPlaces& places) {
   return read_settings(local8(settings_file(places)), local8(default_image_path(places)));
 }
 
+void report_settings_problems(Session& session, const SettingsPlaces& places,
+                              const Settings& settings) {
+  const std::string text =
+      settings_problems_text(QFile::encodeName(settings_file(places)).toStdString(), settings);
+  if (text.empty()) return;
+  print_err(text);
+  session.set_status(text);
+}
+
 int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setup) {
   const QString name = QString::fromLatin1(profile.program_name.data(),
                                            static_cast<qsizetype>(profile.program_name.size()));
@@ -189,6 +199,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
     window.apply_settings(settings);
     if (setup) setup(window, settings);
     window.show();
+    report_settings_problems(session, places, settings);
     if (!entries.empty()) {
       QTimer::singleShot(0, &window, [&] {
         window.load_entries(entries);
