@@ -11,16 +11,13 @@
 #include <string>
 
 #include "profiles/obc/obc_profiles.h"
-#include "ui/dialogs.h"
+#include "tests/support/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/trend_chart.h"
 
 namespace {
 
-struct NoDialogs : k2::ui::Dialogs {
-  std::optional<QStringList> open_files(QWidget*, const QStringList&) override { return {}; }
-  void message(QWidget*, const QString&, const QString&, bool) override {}
-};
+using k2::testing::ProgramWindow;
 
 const std::string& pass_path() {
   static std::string path;
@@ -40,29 +37,24 @@ void paint(k2::ui::MainWindow& w) {
 }
 
 void BM_LoadUntilChartDrawn(benchmark::State& state) {
-  k2::Session session(k2::obc::obcb_profile());
-  NoDialogs dialogs;
-  k2::ui::MainWindow w(session, dialogs);
-  w.show();
+  ProgramWindow p(k2::obc::obcb_profile());
+  p.window.show();
   QApplication::processEvents();
   for (auto _ : state) {
-    w.load_entries({{pass_path(), k2::InputKind::Kiss}});
-    paint(w);
+    p.window.load_entries({{pass_path(), k2::InputKind::Kiss}});
+    paint(p.window);
   }
-  state.counters["records"] = session.store().count();
+  state.counters["records"] = p.session.store().count();
 }
 BENCHMARK(BM_LoadUntilChartDrawn)->Unit(benchmark::kMillisecond);
 
 // A shown window with the pass loaded and painted.
-struct LoadedWindow {
-  LoadedWindow() : session(k2::obc::obcb_profile()), window(session, dialogs) {
+struct LoadedWindow : ProgramWindow {
+  LoadedWindow() : ProgramWindow(k2::obc::obcb_profile()) {
     window.show();
     window.load_entries({{pass_path(), k2::InputKind::Kiss}});
     paint(window);
   }
-  k2::Session session;
-  NoDialogs dialogs;
-  k2::ui::MainWindow window;
 };
 
 void BM_SelectChannel(benchmark::State& state) {
@@ -73,7 +65,7 @@ void BM_SelectChannel(benchmark::State& state) {
   int channel = 0;
   for (auto _ : state) {
     channel = (channel + 7) % 62;
-    w.option_buttons()[static_cast<std::size_t>(channel)]->click();
+    w.grid().options()[static_cast<std::size_t>(channel)]->click();
     paint(w);
   }
 }
@@ -92,10 +84,8 @@ BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildAndShowWindow(benchmark::State& state) {
   for (auto _ : state) {
-    k2::Session session(k2::obc::obcb_profile());
-    NoDialogs dialogs;
-    k2::ui::MainWindow w(session, dialogs);
-    w.show();
+    ProgramWindow p(k2::obc::obcb_profile());
+    p.window.show();
     QApplication::processEvents();
   }
 }

@@ -1,23 +1,6 @@
 #include "core/fields.h"
 
-#include <utility>
-
 namespace k2 {
-
-namespace {
-MessageHook& message_hook() {
-  static MessageHook hook;
-  return hook;
-}
-}  // namespace
-
-void set_message_hook(MessageHook hook) {
-  message_hook() = std::move(hook);
-}
-
-void show_message(std::string_view text) {
-  if (message_hook()) message_hook()(text);
-}
 
 double rssi_dbm(std::uint32_t raw) {
   const int code = static_cast<int>(raw & 0x7Fu);

@@ -4,20 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace k2 {
-
-// Receives the messages that the field functions show to the user. The window
-// shows them in a message box, the headless mode prints them on stderr.
-using MessageHook = std::function<void(std::string_view text)>;
-void set_message_hook(MessageHook hook);
-void show_message(std::string_view text);
-
-inline constexpr std::string_view kRangeMessage =
-    "Start record can not be greater then End record...!";
 
 // Received signal strength in dBm from a transceiver's 16-bit RSSI word.
 double rssi_dbm(std::uint32_t raw);

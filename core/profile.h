@@ -91,13 +91,35 @@ struct Rgb {
 struct LabelLook {
   double points = 8.25;
   bool bold = false;
-  Rgb color;
+  Rgb colour;
+};
+
+// A control on a line whose top is given elsewhere (bottom_y): its left edge,
+// width and height, in twips as well.
+struct Span {
+  int x = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// The channel grid's cells, the same in every program: three columns, a row
+// every `row_pitch` twips from `top`. In a cell the option button, then the value
+// box and the unit label at their distances from the cell's left edge.
+struct GridLayout {
+  int column_x[3] = {120, 3600, 7080};
+  int top = 120;
+  int row_pitch = 240;
+  int option_w = 1935, option_h = 255;
+  int value_dx = 2040, value_w = 735, value_h = 285;
+  int unit_dx = 2880, unit_w = 375, wide_unit_w = 495, unit_h = 255;
+  int hidden_dx = 1200;  // controls of channels without a cell: this far right of the client area
 };
 
 struct WindowGeometry {
   int client_width = 10515;
   int client_height = 10515;
   int grid_rows = 20;
+  GridLayout grid{};
   Box kind_label;  // frame-kind label (Label7)
   LabelLook kind_look;
   Box obc_caption;  // "OBC Time" (Label6); unused without an OBC time
@@ -106,8 +128,21 @@ struct WindowGeometry {
   Box rx_caption;  // "RX Time" (Label4)
   Box rx_field;    // Label3
   LabelLook rx_look;
-  Box chart_frame;  // Frame1
+  // The live link's "TCP client" box, status lamp and status text; unused in
+  // a program without a live link.
+  Box link_check{};
+  Box link_lamp{};
+  Box link_status{};
+  Box chart_frame;                    // Frame1
+  Box chart{120, 240, 10095, 4335};   // in the frame
+  Box bar_box{9840, 4320, 375, 255};  // "B" (Check1), in the frame
+  // The bottom line: the "S" button, the status line, the record counter and
+  // the scroll bar, side by side from the left.
   int bottom_y = 10080;
+  Span screenshot_button{120, 495, 315};  // Command1
+  Span status_line{720, 7335, 285};       // Text4
+  Span counter{8280, 735, 285};           // Text2
+  Span scroll_bar{9120, 1335, 375};       // HScroll1
 };
 
 // Object names of the three control arrays of the channel grid.

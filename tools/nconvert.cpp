@@ -39,7 +39,7 @@ const char kDetails[] =
 
 struct Options {
   std::optional<QRgb> transparent;  // the RGB that becomes transparent, alpha bits clear
-  int colors = 0;                   // 0: a 32-bit ARGB PNG
+  int colours = 0;                  // 0: a 32-bit ARGB PNG
   bool quiet = false;
   bool delete_source = false;
   bool help = false;
@@ -86,7 +86,7 @@ QString parse(const QStringList& args, Options& o) {
       o.transparent = qRgba(r, g, b, 0);
     } else if (a == "-colors") {
       if (!next(1, v)) return "-colors needs a number";
-      if (!to_int(v[0], 2, 256, o.colors)) return "-colors needs a number 2..256, not " + v[0];
+      if (!to_int(v[0], 2, 256, o.colours)) return "-colors needs a number 2..256, not " + v[0];
     } else if (a.startsWith('-') && a.size() > 1) {
       return "unknown option " + a;
     } else {
@@ -118,10 +118,10 @@ int distance(QRgb a, QRgb b) {
   return dr * dr + dg * dg + db * db + da * da;
 }
 
-// A palette image of at most `max_colors` entries. If the picture has no more distinct colours,
+// A palette image of at most `max_colours` entries. If the picture has no more distinct colours,
 // they are kept exactly; otherwise the most frequent ones are kept (the transparent colour
 // always) and every other colour goes to its nearest kept colour, never the transparent one.
-QImage to_indexed(const QImage& argb, int max_colors, std::optional<QRgb> transparent) {
+QImage to_indexed(const QImage& argb, int max_colours, std::optional<QRgb> transparent) {
   QHash<QRgb, qsizetype> counts;
   for (int y = 0; y < argb.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
@@ -141,7 +141,7 @@ QImage to_indexed(const QImage& argb, int max_colors, std::optional<QRgb> transp
   };
   if (has_transparent) add(*transparent);
   for (const auto& [colour, count] : by_count) {
-    if (palette.size() == max_colors) break;
+    if (palette.size() == max_colours) break;
     if (!index.contains(colour)) add(colour);
   }
   const int first_opaque = has_transparent ? 1 : 0;
@@ -183,7 +183,7 @@ QString convert(const QString& source, const Options& o, QString& target) {
   QImage image = reader.read();
   if (image.isNull()) return "cannot read " + source + ": " + reader.errorString();
   image = to_argb(std::move(image), o.transparent);
-  if (o.colors > 0) image = to_indexed(image, o.colors, o.transparent);
+  if (o.colours > 0) image = to_indexed(image, o.colours, o.transparent);
 
   target = target_of(source);
   QSaveFile file(target);

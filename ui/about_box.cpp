@@ -14,6 +14,8 @@
 #include <QSvgRenderer>
 #include <algorithm>
 
+#include "ui/fonts.h"
+#include "ui/labels.h"
 #include "ui/twips.h"
 
 // The pictures live in the resources of the static k2_ui library; a static
@@ -29,10 +31,6 @@ static void k2_register_ui_resources() {
 
 namespace k2::ui {
 namespace {
-
-QRect twips_rect(int x, int y, int width, int height) {
-  return QRect(px(x), px(y), px(width), px(height));
-}
 
 constexpr char kSatellitePicture[] = ":/k2/images/satellite.svg";
 constexpr char kIconPicture[] = ":/k2/images/icon.svg";
@@ -56,6 +54,9 @@ QString disclaimer_text() {
 constexpr double kLabelPoints = 8.25;
 constexpr double kTitlePoints = 13.5;
 constexpr double kSmallestPoints = 6.0;
+// Labels that do not fit lose 5 % of their width at a time, then 0.75 points;
+// every pixel of ink must show.
+constexpr FitSteps kLineSteps{95, 0.75, kSmallestPoints, true};
 
 QFont ui_font(double points, bool bold = false, bool underline = false) {
   QFont font(QApplication::font().family());
@@ -72,25 +73,15 @@ QFont disclaimer_font() {
   return font;
 }
 
-int text_width(const QFont& font, const QString& text) {
-  const QFontMetrics metrics(font);
-  return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width());
-}
-
 // The layout was made for a narrower font than many systems have. A one-line
 // label whose text is wider than its box is widened up to `max_width` (its
 // position stays); where that is not enough, its font is condensed and then
 // made smaller until the whole text shows.
 void fit_line(QLabel* label, int max_width) {
-  QFont font = label->font();
   const QString text = label->text();
-  if (text_width(font, text) > label->width())
-    label->resize(std::min(max_width, text_width(font, text)), label->height());
-  for (int stretch = 95; stretch >= 85 && text_width(font, text) > label->width(); stretch -= 5)
-    font.setStretch(stretch);
-  while (text_width(font, text) > label->width() && font.pointSizeF() > kSmallestPoints)
-    font.setPointSizeF(font.pointSizeF() - 0.75);
-  label->setFont(font);
+  const int needed = text_width(label->font(), text);
+  if (needed > label->width()) label->resize(std::min(max_width, needed), label->height());
+  label->setFont(fitting_font(label->font(), {text}, label->width(), kLineSteps));
 }
 
 // The same for a word-wrapped label: smaller sizes until the text fits its
@@ -107,19 +98,11 @@ void fit_paragraph(QLabel* label) {
   label->setFont(font);
 }
 
-void set_text_colour(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  widget->setPalette(palette);
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+// A one-line label of the box: plain text in `font`, from its top left corner.
+QLabel* text_label(QWidget* parent, const char* name, const QString& text, const QRect& box,
                    const QFont& font) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
+  QLabel* label = make_label(parent, name, text, box);
   label->setFont(font);
-  label->setGeometry(geometry);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
@@ -140,7 +123,7 @@ QPixmap satellite_picture(const QSize& size) {
 
 }  // namespace
 
-QString AboutBox::versionText(const QString& version, const QString& date) {
+QString AboutBox::version_text(const QString& version, const QString& date) {
   return QStringLiteral("Version ") + version + QStringLiteral("    (") + date + QLatin1Char(')');
 }
 
@@ -192,34 +175,34 @@ AboutBox::AboutBox(const AboutTexts& texts, QWidget* parent)
   // The least room left between a widened label and the element to its right.
   constexpr int kGap = px(60);
 
-  auto* title = make_label(this, "TitleLabel", kTitle, twips_rect(120, 120, 3735, 375),
-                           ui_font(kTitlePoints));
+  auto* title =
+      text_label(this, "TitleLabel", kTitle, px_rect(120, 120, 3735, 375), ui_font(kTitlePoints));
   fit_line(title, picture_left - kGap - title->x());
 
   if (has_subtitle) {
-    auto* subtitle = make_label(this, "SubtitleLabel", texts.subtitle,
-                                twips_rect(120, 480, 2295, 255), ui_font(kLabelPoints, true));
+    auto* subtitle = text_label(this, "SubtitleLabel", texts.subtitle, px_rect(120, 480, 2295, 255),
+                                ui_font(kLabelPoints, true));
     set_text_colour(subtitle, QColor(0, 128, 128));
     fit_line(subtitle, px(3735));
   }
 
-  auto* rights = make_label(this, "RightsLabel", kRightsHolder,
-                            twips_rect(120, has_subtitle ? 720 : 600, 3735, 255), label_font);
+  auto* rights = text_label(this, "RightsLabel", kRightsHolder,
+                            px_rect(120, has_subtitle ? 720 : 600, 3735, 255), label_font);
   fit_line(rights, px(3735));
 
-  auto* callsign = make_label(this, "CallsignLabel", kCallsign,
-                              twips_rect(120, has_subtitle ? 1320 : 1080, 735, 255),
-                              ui_font(kLabelPoints, true));
+  auto* callsign =
+      text_label(this, "CallsignLabel", kCallsign,
+                 px_rect(120, has_subtitle ? 1320 : 1080, 735, 255), ui_font(kLabelPoints, true));
   fit_line(callsign, px(3735));
 
   auto* frame = new QFrame(this);
   frame->setObjectName(QStringLiteral("VersionFrame"));
   frame->setFrameStyle(QFrame::Box | QFrame::Plain);
   frame->setLineWidth(1);
-  frame->setGeometry(twips_rect(120, has_subtitle ? 1560 : 1440, 3375, 615));
+  frame->setGeometry(px_rect(120, has_subtitle ? 1560 : 1440, 3375, 615));
 
-  auto* version = make_label(frame, "VersionLabel", versionText(texts.version, texts.release_date),
-                             twips_rect(120, 240, 3135, 255), label_font);
+  auto* version = text_label(frame, "VersionLabel", version_text(texts.version, texts.release_date),
+                             px_rect(120, 240, 3135, 255), label_font);
   version->setAlignment(Qt::AlignCenter);
   // Widened, the label stays centred in the frame, inside its border.
   const int version_width = text_width(version->font(), version->text());
@@ -230,31 +213,39 @@ AboutBox::AboutBox(const AboutTexts& texts, QWidget* parent)
     fit_line(version, width);
   }
 
-  auto* homepage_caption = make_label(this, "HomepageLabel", QStringLiteral("Homepage:"),
-                                      twips_rect(120, 2280, 855, 240), label_font);
-  fit_line(homepage_caption, address_left - kGap - homepage_caption->x());
-  auto* web =
-      make_label(this, "WebLabel", kWebAddress, twips_rect(1080, 2280, 1815, 240), address_font);
-  set_text_colour(web, address_colour);
-  fit_line(web, picture_left - kGap - web->x());
-
-  auto* mail_caption = make_label(this, "MailCaptionLabel", QStringLiteral("e-mail:"),
-                                  twips_rect(120, 2520, 615, 240), label_font);
-  fit_line(mail_caption, address_left - kGap - mail_caption->x());
-  auto* mail =
-      make_label(this, "MailLabel", kMailAddress, twips_rect(1080, 2520, 1815, 240), address_font);
-  set_text_colour(mail, address_colour);
-  fit_line(mail, picture_left - kGap - mail->x());
+  // The two address rows: caption, then the address in blue, underlined.
+  struct AddressRow {
+    const char* caption_name;
+    QString caption;
+    int caption_width;
+    const char* name;
+    QString address;
+    int y;
+  };
+  for (const AddressRow& row : {
+           AddressRow{"HomepageLabel", QStringLiteral("Homepage:"), 855, "WebLabel", kWebAddress,
+                      2280},
+           AddressRow{"MailCaptionLabel", QStringLiteral("e-mail:"), 615, "MailLabel", kMailAddress,
+                      2520},
+       }) {
+    auto* caption = text_label(this, row.caption_name, row.caption,
+                               px_rect(120, row.y, row.caption_width, 240), label_font);
+    fit_line(caption, address_left - kGap - caption->x());
+    auto* address =
+        text_label(this, row.name, row.address, px_rect(1080, row.y, 1815, 240), address_font);
+    set_text_colour(address, address_colour);
+    fit_line(address, picture_left - kGap - address->x());
+  }
 
   auto* picture = new QLabel(this);
   picture->setObjectName(QStringLiteral("Picture"));
   picture->setAccessibleName(QStringLiteral("Satellite structure"));
-  picture->setGeometry(twips_rect(3960, 120, 4605, 2625));
+  picture->setGeometry(px_rect(3960, 120, 4605, 2625));
   picture->setAlignment(Qt::AlignCenter);
   picture->setPixmap(satellite_picture(picture->size()));
 
-  auto* disclaimer = make_label(this, "DisclaimerLabel", disclaimer_text(),
-                                twips_rect(120, 2880, 8295, 1215), disclaimer_font());
+  auto* disclaimer = text_label(this, "DisclaimerLabel", disclaimer_text(),
+                                px_rect(120, 2880, 8295, 1215), disclaimer_font());
   disclaimer->setWordWrap(true);
   set_text_colour(disclaimer, QColor(128, 128, 128));
   fit_paragraph(disclaimer);

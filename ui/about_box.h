@@ -38,7 +38,7 @@ class AboutBox : public QDialog {
 
   // The version label's text: "Version " + version + "    (" + date + ")",
   // with exactly four blanks before the opening bracket.
-  static QString versionText(const QString& version, const QString& date);
+  static QString version_text(const QString& version, const QString& date);
 };
 
 // The program's icon, a small satellite with solar panels, as pixmaps from

@@ -20,6 +20,17 @@ constexpr int kRowTickCount = 10;          // wished-for labels up to 100 rows
 constexpr double kRowLabelRotation = -90;  // read from bottom to top
 constexpr int kRowLabelPixelSize = 10;     // 60+ labels side by side in 673 px
 
+// The series' points: row i + 1 has values[i].
+template <class Point, class Series>
+void set_points(Series* series, const std::vector<double>& values, int rows) {
+  QVector<Point> data(rows);
+  for (int i = 0; i < rows; ++i) {
+    data[i].key = i + 1;
+    data[i].value = values[static_cast<std::size_t>(i)];
+  }
+  series->data()->set(data, true);
+}
+
 QString label_of(const QStringList& labels, int row) {
   return row >= 1 && row <= labels.size() ? labels.at(row - 1) : QString();
 }
@@ -76,15 +87,16 @@ TrendChart::TrendChart(QWidget* parent) : QCustomPlot(parent) {
 
   xAxis->setSubTicks(false);
   xAxis->setTickLabelRotation(kRowLabelRotation);
-  QFont rowFont = xAxis->tickLabelFont();
-  rowFont.setPixelSize(kRowLabelPixelSize);
-  xAxis->setTickLabelFont(rowFont);
+  QFont row_font = xAxis->tickLabelFont();
+  row_font.setPixelSize(kRowLabelPixelSize);
+  xAxis->setTickLabelFont(row_font);
 
   plot({}, {}, true);
 }
 
 void TrendChart::plot(const std::vector<double>& values, const QStringList& labels, bool bars) {
   clearPlottables();
+  series_ = nullptr;
   rows_ = static_cast<int>(std::min<std::size_t>(values.size(), std::numeric_limits<int>::max()));
   bars_ = bars;
   label_step_ = label_step_for(rows_);
@@ -100,22 +112,14 @@ void TrendChart::plot(const std::vector<double>& values, const QStringList& labe
     // twice the drawing time and shows nothing.
     series->setAntialiased(false);
     series->setAntialiasedFill(false);
-    QVector<QCPBarsData> data(rows_);
-    for (int i = 0; i < rows_; ++i) {
-      data[i].key = i + 1;
-      data[i].value = values[static_cast<std::size_t>(i)];
-    }
-    series->data()->set(data, true);
+    set_points<QCPBarsData>(series, values, rows_);
+    series_ = series;
   } else {
     QCPGraph* series = addGraph(xAxis, yAxis);
     series->setLineStyle(QCPGraph::lsLine);
     series->setPen(QPen(kSeriesColour, twips_to_pen_px(kLinePenTwips)));
-    QVector<QCPGraphData> data(rows_);
-    for (int i = 0; i < rows_; ++i) {
-      data[i].key = i + 1;
-      data[i].value = values[static_cast<std::size_t>(i)];
-    }
-    series->data()->set(data, true);
+    set_points<QCPGraphData>(series, values, rows_);
+    series_ = series;
   }
 
   if (label_step_ == 0) {
@@ -130,13 +134,13 @@ void TrendChart::plot(const std::vector<double>& values, const QStringList& labe
     xAxis->setTicker(ticker);
   }
   xAxis->setRange(0.5, std::max(rows_, 1) + 0.5);
-  setValueRange(values, bars);
+  set_value_range(values, bars);
 
   replot(rpImmediateRefresh);
   emit redrawn();
 }
 
-void TrendChart::setValueRange(const std::vector<double>& values, bool bars) {
+void TrendChart::set_value_range(const std::vector<double>& values, bool bars) {
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   for (const double v : values) {
@@ -161,38 +165,38 @@ void TrendChart::setValueRange(const std::vector<double>& values, bool bars) {
   yAxis->setRange(lower, upper);
 }
 
-double TrendChart::valueOfRow(int row) const {
-  if (row < 1 || row > rows_ || plottableCount() == 0) return 0;
-  QCPAbstractPlottable* series = customPlot()->plottable(0);
-  if (auto* b = qobject_cast<QCPBars*>(series)) return b->data()->at(row - 1)->value;
-  if (auto* g = qobject_cast<QCPGraph*>(series)) return g->data()->at(row - 1)->value;
+double TrendChart::value_of_row(int row) const {
+  if (row < 1 || row > rows_) return 0;
+  if (auto* b = qobject_cast<QCPBars*>(series_)) return b->data()->at(row - 1)->value;
+  if (auto* g = qobject_cast<QCPGraph*>(series_)) return g->data()->at(row - 1)->value;
   return 0;
 }
 
-int TrendChart::rowAt(const QPoint& pos) const {
+int TrendChart::row_at(const QPoint& pos) const {
   if (rows_ == 0 || !axisRect()->rect().contains(pos)) return 0;
   const double key = xAxis->pixelToCoord(pos.x());
   if (!(key >= 0.5 && key < rows_ + 0.5)) return 0;
   return std::clamp(static_cast<int>(std::lround(key)), 1, rows_);
 }
 
-QString TrendChart::toolTipAt(const QPoint& pos) const {
-  const int row = rowAt(pos);
+QString TrendChart::tool_tip_at(const QPoint& pos) const {
+  const int row = row_at(pos);
   if (row == 0) return toolTip();
-  return label_of(labels_, row) + QStringLiteral(": ") + QString::number(valueOfRow(row), 'g', 12);
+  return label_of(labels_, row) + QStringLiteral(": ") +
+         QString::number(value_of_row(row), 'g', 12);
 }
 
 bool TrendChart::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
-    const int row = rowAt(help->pos());
+    const int row = row_at(help->pos());
     if (row != 0) {
       // The tip stays while the mouse is over this row's slot.
       const int left = static_cast<int>(std::floor(xAxis->coordToPixel(row - 0.5)));
       const int right = static_cast<int>(std::ceil(xAxis->coordToPixel(row + 0.5)));
       const QRect inner = axisRect()->rect();
       const QRect slot(left, inner.top(), std::max(1, right - left), inner.height());
-      QToolTip::showText(help->globalPos(), toolTipAt(help->pos()), this, slot);
+      QToolTip::showText(help->globalPos(), tool_tip_at(help->pos()), this, slot);
       return true;
     }
   }

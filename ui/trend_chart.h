@@ -60,15 +60,14 @@ class TrendChart : public QCustomPlot {
   int rows() const { return rows_; }
   int label_step() const { return label_step_; }  // 0 = automatic
   bool bars() const { return bars_; }
-  QCustomPlot* customPlot() const { return const_cast<TrendChart*>(this); }
 
   // The row under a point of the widget, 1..rows(); 0 when the point is
   // outside the plotting area or no row lies under it.
-  int rowAt(const QPoint& pos) const;
+  int row_at(const QPoint& pos) const;
 
   // What the tool tip shows at a point of the widget: "label: value" over a
   // row, the widget's own tool tip ("graphical value") elsewhere.
-  QString toolTipAt(const QPoint& pos) const;
+  QString tool_tip_at(const QPoint& pos) const;
 
  signals:
   // The new content of a plot() call has been drawn.
@@ -78,13 +77,14 @@ class TrendChart : public QCustomPlot {
   bool event(QEvent* e) override;
 
  private:
-  void setValueRange(const std::vector<double>& values, bool bars);
-  double valueOfRow(int row) const;
+  void set_value_range(const std::vector<double>& values, bool bars);
+  double value_of_row(int row) const;
 
   int rows_ = 0;
   int label_step_ = 0;
   bool bars_ = true;
-  QStringList labels_;  // every row's label, for the tool tip
+  QStringList labels_;                      // every row's label, for the tool tip
+  QCPAbstractPlottable* series_ = nullptr;  // the bars or the line, owned by the plot
 };
 
 }  // namespace k2::ui

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <QRect>
-#include <QString>
-#include <string_view>
 
 #include "core/profile.h"
 
@@ -22,10 +20,9 @@ inline QRect px_rect(int x, int y, int w, int h) {
 inline QRect px_rect(const Box& b) {
   return px_rect(b.x, b.y, b.w, b.h);
 }
-
-// Texts of the core and the profiles are single-byte; bytes 128-255 are Latin-1.
-inline QString latin1(std::string_view s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+// A control of a line whose top is at `y`.
+inline QRect px_rect(const Span& s, int y) {
+  return px_rect(s.x, y, s.w, s.h);
 }
 
 }  // namespace k2::ui

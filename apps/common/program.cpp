@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "core/fields.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "ui/dialogs.h"
+#include "ui/latin1.h"
 #include "ui/main_window.h"
 
 namespace k2::app {
@@ -109,17 +109,14 @@ void report_settings_problems(Session& session, const SettingsPlaces& places,
 }
 
 int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setup) {
-  const QString name = QString::fromLatin1(profile.program_name.data(),
-                                           static_cast<qsizetype>(profile.program_name.size()));
+  const QString name = ui::latin1(profile.program_name);
   QCoreApplication::setApplicationName(name);
-  QCoreApplication::setApplicationVersion(
-      QString::fromLatin1(profile.version.data(), static_cast<qsizetype>(profile.version.size())));
+  QCoreApplication::setApplicationVersion(ui::latin1(profile.version));
   const QStringList arguments = byte_arguments(argc, argv);
 
   const bool has_kiss = profile.offers(InputKind::Kiss);
   QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromLatin1(
-      profile.window_title.data(), static_cast<int>(profile.window_title.size())));
+  parser.setApplicationDescription(ui::latin1(profile.window_title));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption format_opt(
@@ -214,7 +211,6 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   QCoreApplication app(argc, argv);
   Session s(profile);
   s.set_decimal(locale_decimal());
-  set_message_hook([](std::string_view text) { print_err(std::string(text)); });
 
   s.begin_open();
   const BatchResult result = s.load_batch(entries);

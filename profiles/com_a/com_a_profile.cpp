@@ -98,6 +98,9 @@ constexpr WindowGeometry kGeometry{
     .rx_caption = {7320, 3840, 735, 255},
     .rx_field = {9120, 3840, 1335, 255},
     .rx_look = {8.25, true, {}},
+    .link_check = {3960, 3840, 1095, 255},
+    .link_lamp = {5100, 3900, 255, 135},
+    .link_status = {5430, 3840, 1845, 255},
     .chart_frame = {120, 4200, 10335, 4695},
     .bottom_y = 9000,
 };

@@ -9,6 +9,8 @@
 
 #include "profiles/com_a/link_state.h"
 #include "ui/fonts.h"
+#include "ui/labels.h"
+#include "ui/latin1.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 
@@ -30,7 +32,7 @@ void fill(QLabel* lamp, const Rgb& c) {
 
 LinkTarget link_target(const Settings& settings) {
   LinkTarget t;
-  t.host = QString::fromLatin1(kDefaultHost.data(), static_cast<qsizetype>(kDefaultHost.size()));
+  t.host = ui::latin1(kDefaultHost);
   const QString host = to_qstring(settings.tcp_host);
   if (!host.isEmpty()) {
     bool plain = true;
@@ -61,12 +63,13 @@ LinkPanel::LinkPanel(ui::MainWindow& window, const Settings& settings)
   using ui::px_rect;
   QWidget* client = window.client();
   // In the row under the grid, between the frame-kind label and "RX Time".
+  const WindowGeometry& g = window.session().profile().geometry;
   check_ = new QCheckBox("TCP client", client);
   check_->setObjectName("CheckTcp");
-  check_->setGeometry(px_rect(3960, 3840, 1095, 255));
+  check_->setGeometry(px_rect(g.link_check));
   lamp_ = new QLabel(client);
   lamp_->setObjectName("ShapeLamp");
-  lamp_->setGeometry(px_rect(5100, 3900, 255, 135));
+  lamp_->setGeometry(px_rect(g.link_lamp));
   lamp_->setAutoFillBackground(true);
   lamp_->setFrameShape(QFrame::Box);
   lamp_->setAccessibleName("Link lamp");
@@ -74,10 +77,8 @@ LinkPanel::LinkPanel(ui::MainWindow& window, const Settings& settings)
   status_ = new QLabel(client);
   status_->setObjectName("LabelLinkStatus");
   status_->setAccessibleName("Link status");
-  status_->setGeometry(px_rect(5430, 3840, 1845, 255));
-  QPalette p = status_->palette();
-  p.setColor(QPalette::WindowText, QColor(128, 128, 128));
-  status_->setPalette(p);
+  status_->setGeometry(px_rect(g.link_status));
+  ui::set_text_colour(status_, QColor(128, 128, 128));
   // The caption and the longest state text must fit the free space.
   const QStyle* st = check_->style();
   const int indicator = st->pixelMetric(QStyle::PM_IndicatorWidth) +
@@ -98,7 +99,7 @@ QString LinkPanel::state_text(int state) {
   const std::optional<LinkStateLook> look = link_state_look(state);
   if (!look) return QString();
   fill(lamp_, look->lamp);
-  return QString::fromLatin1(look->text.data(), static_cast<qsizetype>(look->text.size()));
+  return ui::latin1(look->text);
 }
 
 void LinkPanel::refresh() {

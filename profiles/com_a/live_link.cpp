@@ -61,7 +61,6 @@ void LiveLink::on_ready_read() {
   const QByteArray data = socket_->readAll();
   if (data.size() != kMessageSize) return;
   received_.append(QString::fromLatin1(data));
-  emit message_received(received_.back());
 }
 
 }  // namespace k2::com_a

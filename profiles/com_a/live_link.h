@@ -28,9 +28,6 @@ class LiveLink : public QObject {
   // The received messages of exactly 89 bytes, one character per byte.
   const QStringList& received() const { return received_; }
 
- signals:
-  void message_received(const QString& message);
-
  private:
   void on_ready_read();
   QTcpSocket* socket_;

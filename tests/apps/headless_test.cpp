@@ -6,50 +6,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
-#include "tests/support/frames.h"
+#include "tests/support/process.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/tempdir.h"
 
 namespace k2 {
 namespace {
 
+using testing::ProcessResult;
+using testing::q;
 using testing::read_file;
 using testing::TempDir;
 
-struct ProcessResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
 ProcessResult run(const std::string& program, const QStringList& args,
                   const char* locale = "C.UTF-8", int timeout_ms = 60000) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("LC_ALL", locale);
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.remove("QT_QPA_PLATFORM");
-  p.setProcessEnvironment(env);
-  p.start(QString::fromStdString(std::string(K2_BIN_DIR) + "/" + program), args);
-  ProcessResult r;
-  if (!p.waitForFinished(timeout_ms)) {
-    p.kill();
-    p.waitForFinished();
-    return r;
-  }
-  r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput().toStdString();
-  r.err = p.readAllStandardError().toStdString();
-  return r;
+  return testing::run_without_display(q(std::string(K2_BIN_DIR) + "/" + program), args, locale,
+                                      timeout_ms);
 }
 
 // Runs a program with arguments of any bytes: a QProcess would pass them
@@ -88,10 +66,6 @@ ProcessResult run_bytes(const std::string& program, const std::vector<std::strin
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return r;
-}
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 std::string sample(const std::string& name) {

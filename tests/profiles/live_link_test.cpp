@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,7 +16,7 @@
 #include "profiles/com_a/link_state.h"
 #include "tests/support/frames.h"
 #include "tests/support/tempdir.h"
-#include "tests/ui/fake_dialogs.h"
+#include "tests/support/window_fixture.h"
 #include "ui/main_window.h"
 
 namespace k2 {
@@ -36,8 +35,8 @@ bool wait_until(const std::function<bool()>& done, int ms = 5000) {
   return true;
 }
 
-struct LinkFixture : ::testing::Test {
-  LinkFixture() : session(com_a::profile()), window(session, dialogs) {
+struct LinkFixture : ::testing::Test, testing::ProgramWindow {
+  LinkFixture() : ProgramWindow(com_a::profile()) {
     server.listen(QHostAddress::LocalHost, 0);
     settings.tcp_host = "127.0.0.1";
     settings.tcp_port = std::to_string(server.serverPort());
@@ -62,9 +61,6 @@ struct LinkFixture : ::testing::Test {
     QTest::qWait(150);  // one arrival each
   }
 
-  Session session;
-  testing::FakeDialogs dialogs;
-  ui::MainWindow window;
   QTcpServer server;
   Settings settings;
   LinkPanel* panel_ = nullptr;
@@ -139,8 +135,8 @@ TEST_F(LinkFixture, TickingResetsTheCountButNotTheView) {
   ASSERT_EQ(session.store().count(), 25);
   panel().check_box()->setChecked(true);
   EXPECT_EQ(session.store().count(), 0);
-  EXPECT_EQ(window.value_boxes()[0]->text(), "5");  // the view is not refreshed
-  EXPECT_EQ(window.findChild<QLineEdit*>("Text2")->text(), "#5 / 25");
+  EXPECT_EQ(value(0), "5");  // the view is not refreshed
+  EXPECT_EQ(counter(), "#5 / 25");
   ASSERT_TRUE(session.write_csv());
   const std::string csv = testing::read_file(dir.file("pass.csv"));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1);
@@ -191,7 +187,7 @@ TEST_F(LinkFixture, InvalidSettingsFallBackAndSaySo) {
   EXPECT_EQ(com_a::link_target(none).port, 60061);
   settings.tcp_port = "x";
   panel().check_box()->setChecked(true);
-  EXPECT_TRUE(window.findChild<QLineEdit*>("Text4")->text().contains("TCP_PORT \"x\""));
+  EXPECT_TRUE(status().contains("TCP_PORT \"x\""));
 }
 
 TEST_F(LinkFixture, StateTable) {
@@ -227,8 +223,8 @@ TEST_F(LinkFixture, ControlsSitInTheRowUnderTheGrid) {
   const QRect client(QPoint(0, 0), window.client()->size());
   EXPECT_TRUE(client.contains(panel().check_box()->geometry()));
   EXPECT_EQ(panel().lamp()->size(), QSize(17, 9));
-  const QRect kind = window.findChild<QLabel*>("Label7")->geometry();
-  const QRect rx = window.findChild<QLabel*>("Label4")->geometry();
+  const QRect kind = child<QLabel>("Label7")->geometry();
+  const QRect rx = child<QLabel>("Label4")->geometry();
   for (QWidget* w :
        {static_cast<QWidget*>(panel().check_box()), static_cast<QWidget*>(panel().lamp()),
         static_cast<QWidget*>(panel().status_text())}) {

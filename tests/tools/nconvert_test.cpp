@@ -6,14 +6,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <limits>
 #include <optional>
+
+#include "tests/support/process.h"
 
 namespace {
 
@@ -24,19 +24,9 @@ struct Result {
 };
 
 Result nconvert(const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.remove("QT_QPA_PLATFORM");
-  p.setProcessEnvironment(env);
-  p.start(NCONVERT_PATH, args);
-  Result r;
-  if (!p.waitForFinished(60000)) return r;
-  r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  r.err = QString::fromLocal8Bit(p.readAllStandardError());
-  return r;
+  const k2::testing::ProcessResult r = k2::testing::run_without_display(NCONVERT_PATH, args);
+  return {r.exit_code, QString::fromLocal8Bit(r.out.data(), static_cast<qsizetype>(r.out.size())),
+          QString::fromLocal8Bit(r.err.data(), static_cast<qsizetype>(r.err.size()))};
 }
 
 constexpr QRgb kBackground = 0xfff0f0f0;  // 240, 240, 240
@@ -105,7 +95,7 @@ void write_text(const QString& path, const QByteArray& content) {
 struct PaletteCase {
   const char* name;
   int shades;                       // see picture()
-  int colors;                       // -colors N
+  int colours;                      // -colors N
   std::optional<QRgb> transparent;  // -transpcolor R G B
   bool exact;                       // the picture fits the palette
 };
@@ -124,14 +114,14 @@ TEST(Nconvert, WritesAPalettePngAndDeletesTheBmp) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
     const QImage source = picture(c.shades);
-    ASSERT_EQ(distinct_colours(source) <= c.colors, c.exact);
+    ASSERT_EQ(distinct_colours(source) <= c.colours, c.exact);
     const QString bmp = write_bmp(dir, "x.bmp", source);
     QStringList args{"-out", "png"};
     if (c.transparent) {
       args << "-transpcolor" << QString::number(qRed(*c.transparent))
            << QString::number(qGreen(*c.transparent)) << QString::number(qBlue(*c.transparent));
     }
-    args << "-colors" << QString::number(c.colors) << "-quiet"
+    args << "-colors" << QString::number(c.colours) << "-quiet"
          << "-D" << bmp;
     const Result r = nconvert(args);
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
@@ -143,7 +133,7 @@ TEST(Nconvert, WritesAPalettePngAndDeletesTheBmp) {
     ASSERT_EQ(png.size(), source.size());
     EXPECT_EQ(png.format(), QImage::Format_Indexed8);
     EXPECT_GE(png.colorCount(), 1);
-    EXPECT_LE(png.colorCount(), c.colors);
+    EXPECT_LE(png.colorCount(), c.colours);
     const QList<QRgb> palette = png.colorTable();
 
     QHash<QRgb, int> nearest;  // source colour -> smallest distance to an opaque entry
@@ -177,7 +167,7 @@ TEST(Nconvert, WritesAPalettePngAndDeletesTheBmp) {
         ASSERT_EQ(distance(in, out), nearest.value(in));
       }
     }
-    if (c.colors == 256) {  // the frequent colours are all kept
+    if (c.colours == 256) {  // the frequent colours are all kept
       for (const QRgb colour : {qRgb(200, 30, 30), qRgb(20, 20, 20), qRgb(30, 160, 60),
                                 qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(239, 240, 240)}) {
         EXPECT_TRUE(palette.contains(colour)) << std::hex << colour;

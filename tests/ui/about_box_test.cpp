@@ -320,12 +320,12 @@ TEST(AboutBoxVersionText, PutsFourBlanksBeforeTheBracketedDate) {
       {" 2 ", "x", "Version  2     (x)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AboutBox::versionText(QString::fromLatin1(c.version), QString::fromLatin1(c.date))
+    EXPECT_EQ(AboutBox::version_text(QString::fromLatin1(c.version), QString::fromLatin1(c.date))
                   .toStdString(),
               c.expected);
   }
   // Latin-1 beyond ASCII, as a profile may hold, passes through unchanged.
-  EXPECT_EQ(AboutBox::versionText(QStringLiteral("1.0"), QString::fromLatin1("3 M\xe4rz 2016")),
+  EXPECT_EQ(AboutBox::version_text(QStringLiteral("1.0"), QString::fromLatin1("3 M\xe4rz 2016")),
             QString::fromLatin1("Version 1.0    (3 M\xe4rz 2016)"));
 }
 
@@ -356,10 +356,3 @@ TEST(ProgramIcon, IsAColourfulSatelliteFrom16To64Pixels) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -18,8 +18,9 @@
 #include "profiles/obc/obc_profiles.h"
 #include "tests/support/frames.h"
 #include "tests/support/tempdir.h"
-#include "tests/ui/fake_dialogs.h"
+#include "tests/support/window_fixture.h"
 #include "ui/about_box.h"
+#include "ui/latin1.h"
 #include "ui/main_window.h"
 #include "ui/trend_chart.h"
 
@@ -35,32 +36,21 @@ QString description_of(QObject* o) {
   return a ? a->text(QAccessible::Description) : QString("<none>");
 }
 
-struct Program {
-  explicit Program(const TelemetryProfile& p) : session(p), window(session, dialogs) {}
-  Session session;
-  testing::FakeDialogs dialogs;
-  ui::MainWindow window;
-  template <class T>
-  T* child(const char* name) {
-    return window.findChild<T*>(name);
-  }
-};
+using testing::ProgramWindow;
 
 TEST(Accessibility, NamesAndDescriptionsOfEveryProgram) {
   for (const TelemetryProfile* p :
        {&obc::obcb_profile(), &obc::obca_profile(), &com_a::profile(), &com_b::profile()}) {
-    Program prog(*p);
+    ProgramWindow prog(*p);
     const std::string name(p->program_name);
     for (int i = 0; i < p->channel_count(); ++i) {
       const ChannelDef& ch = p->channels[static_cast<std::size_t>(i)];
       const QString expect =
-          ch.caption.empty()
-              ? QString("Channel %1").arg(i)
-              : QString::fromLatin1(ch.caption.data(), static_cast<int>(ch.caption.size()));
-      EXPECT_EQ(name_of(prog.window.option_buttons()[static_cast<std::size_t>(i)]), expect) << name;
-      EXPECT_EQ(name_of(prog.window.value_boxes()[static_cast<std::size_t>(i)]), expect) << name;
-      EXPECT_EQ(description_of(prog.window.value_boxes()[static_cast<std::size_t>(i)]),
-                QString::fromLatin1(ch.unit.data(), static_cast<int>(ch.unit.size())))
+          ch.caption.empty() ? QString("Channel %1").arg(i) : ui::latin1(ch.caption);
+      EXPECT_EQ(name_of(prog.window.grid().options()[static_cast<std::size_t>(i)]), expect) << name;
+      EXPECT_EQ(name_of(prog.window.grid().values()[static_cast<std::size_t>(i)]), expect) << name;
+      EXPECT_EQ(description_of(prog.window.grid().values()[static_cast<std::size_t>(i)]),
+                ui::latin1(ch.unit))
           << name << " " << i;
     }
     EXPECT_EQ(name_of(prog.child<QLineEdit>("Text2")), "Record counter");
@@ -77,16 +67,16 @@ TEST(Accessibility, NamesAndDescriptionsOfEveryProgram) {
 }
 
 TEST(Accessibility, ChannelsWithoutCaptionAreNamedByNumber) {
-  Program prog(com_a::profile());
-  EXPECT_EQ(name_of(prog.window.option_buttons()[23]), "Channel 23");
-  EXPECT_EQ(name_of(prog.window.option_buttons()[25]), "Channel 25");
-  EXPECT_EQ(name_of(prog.window.value_boxes()[9]), "VBatt TX Voltage");
-  EXPECT_EQ(description_of(prog.window.value_boxes()[9]), "V");
+  ProgramWindow prog(com_a::profile());
+  EXPECT_EQ(name_of(prog.window.grid().options()[23]), "Channel 23");
+  EXPECT_EQ(name_of(prog.window.grid().options()[25]), "Channel 25");
+  EXPECT_EQ(name_of(prog.window.grid().values()[9]), "VBatt TX Voltage");
+  EXPECT_EQ(description_of(prog.window.grid().values()[9]), "V");
 }
 
 TEST(Accessibility, ChartDescriptionFollowsTheDrawing) {
   testing::TempDir dir;
-  Program prog(com_a::profile());
+  ProgramWindow prog(com_a::profile());
   std::string units;
   for (int raw : {14840, 14000, 16080}) {  // 7.42 V, 7.00 V, 8.04 V
     testing::Bytes a = testing::frame(0x12, 0xA1, 100);
@@ -103,19 +93,19 @@ TEST(Accessibility, ChartDescriptionFollowsTheDrawing) {
   EXPECT_FALSE(prog.window.chart()->bars());
   EXPECT_EQ(description_of(prog.window.chart()),
             "VBatt TX Voltage (V): 3 values from 7.00 to 8.04");
-  prog.window.option_buttons()[0]->click();
+  prog.window.grid().options()[0]->click();
   EXPECT_EQ(description_of(prog.window.chart()), "TX Source: 3 values from 0 to 0");
-  Program empty(com_b::profile());
+  ProgramWindow empty(com_b::profile());
   empty.window.bar_box()->click();
   EXPECT_EQ(description_of(empty.window.chart()), "3v3 RX Current (mA): no values");
 }
 
 TEST(Accessibility, ToggleActionSelectsLikeAClick) {
   testing::TempDir dir;
-  Program prog(obc::obcb_profile());
+  ProgramWindow prog(obc::obcb_profile());
   prog.window.load_entries(
       {{dir.write("p.txt", testing::text_unit(testing::frame(0xBB, 0xA1))), InputKind::Text}});
-  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(prog.window.option_buttons()[44]);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(prog.window.grid().options()[44]);
   ASSERT_NE(a, nullptr);
   QAccessibleActionInterface* action = a->actionInterface();
   ASSERT_NE(action, nullptr);
@@ -127,36 +117,35 @@ TEST(Accessibility, ToggleActionSelectsLikeAClick) {
   action->doAction(which);
   EXPECT_EQ(prog.session.selected_channel(), 44);
   EXPECT_EQ(prog.child<QGroupBox>("Frame1")->title(), "EPS B Bat Volt (mV)");
-  EXPECT_EQ(prog.window.value_boxes()[44]->palette().color(QPalette::Base),
-            ui::MainWindow::yellow_box());
+  EXPECT_EQ(prog.box_colour(44), ui::ChannelGrid::yellow_box());
   EXPECT_EQ(description_of(prog.window.chart()), "EPS B Bat Volt (mV): 1 value, 0");
 }
 
 TEST(Accessibility, TabVisitsTheGridRowByRowThenTheScrollBar) {
-  Program prog(com_b::profile());
+  ProgramWindow prog(com_b::profile());
   prog.window.show();
   QApplication::setActiveWindow(&prog.window);
   // Row 1: channels 0, 1, 2; row 2: 3, 4, 5; ... the last cell (11, 2) is channel 16.
-  QWidget* w = prog.window.option_buttons()[0];
+  QWidget* w = prog.window.grid().options()[0];
   w->setFocus();
   std::vector<QWidget*> seen;
   for (int i = 0; i < 31; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     seen.push_back(QApplication::focusWidget());
   }
-  EXPECT_EQ(seen[0], prog.window.option_buttons()[1]);
-  EXPECT_EQ(seen[1], prog.window.option_buttons()[2]);
-  EXPECT_EQ(seen[2], prog.window.option_buttons()[3]);
-  EXPECT_EQ(seen[29], prog.window.option_buttons()[16]);  // cell (11, 2), the last one
+  EXPECT_EQ(seen[0], prog.window.grid().options()[1]);
+  EXPECT_EQ(seen[1], prog.window.grid().options()[2]);
+  EXPECT_EQ(seen[2], prog.window.grid().options()[3]);
+  EXPECT_EQ(seen[29], prog.window.grid().options()[16]);  // cell (11, 2), the last one
   EXPECT_EQ(seen[30], prog.window.scroll_bar());
   QTest::keyClick(prog.window.scroll_bar(), Qt::Key_Backtab);
-  EXPECT_EQ(QApplication::focusWidget(), prog.window.option_buttons()[16]);
+  EXPECT_EQ(QApplication::focusWidget(), prog.window.grid().options()[16]);
   EXPECT_EQ(prog.session.selected_channel(), 0);  // moving the focus selects nothing
 }
 
 TEST(Accessibility, KeyboardSelectionAndRecordKeys) {
   testing::TempDir dir;
-  Program prog(obc::obcb_profile());
+  ProgramWindow prog(obc::obcb_profile());
   std::string units;
   for (int i = 0; i < 4; ++i) {
     testing::Bytes a = testing::frame(0xBB, 0xA1);
@@ -166,16 +155,16 @@ TEST(Accessibility, KeyboardSelectionAndRecordKeys) {
   prog.window.load_entries({{dir.write("p.txt", units), InputKind::Text}});
   prog.window.show();
   QApplication::setActiveWindow(&prog.window);
-  QRadioButton* selected = prog.window.option_buttons()[15];
+  QRadioButton* selected = prog.window.grid().options()[15];
   selected->setFocus();
   QTest::keyClick(selected, Qt::Key_Down);  // within the group, as usual
   EXPECT_NE(prog.session.selected_channel(), 15);
-  EXPECT_TRUE(
-      prog.window.option_buttons()[static_cast<std::size_t>(prog.session.selected_channel())]
-          ->isChecked());
+  EXPECT_TRUE(prog.window.grid()
+                  .options()[static_cast<std::size_t>(prog.session.selected_channel())]
+                  ->isChecked());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-  EXPECT_EQ(prog.child<QLineEdit>("Text2")->text(), "#4 / 4");
-  EXPECT_EQ(prog.window.value_boxes()[0]->text(), "4");
+  EXPECT_EQ(prog.counter(), "#4 / 4");
+  EXPECT_EQ(prog.value(0), "4");
 }
 
 TEST(Accessibility, AboutBoxPicture) {

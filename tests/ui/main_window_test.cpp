@@ -17,13 +17,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/fields.h"
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_b/com_b_profile.h"
 #include "profiles/obc/obc_profiles.h"
 #include "tests/support/frames.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/tempdir.h"
-#include "tests/ui/fake_dialogs.h"
+#include "tests/support/window_fixture.h"
 #include "ui/about_box.h"
 #include "ui/trend_chart.h"
 
@@ -31,63 +31,38 @@ namespace k2 {
 namespace {
 
 using testing::Bytes;
-using testing::FakeDialogs;
 using testing::frame;
 using testing::kiss_frame;
 using testing::kiss_timestamp;
 using testing::obcb_units;
+using testing::ProgramWindow;
+using testing::q;
 using testing::read_file;
 using testing::TempDir;
 using testing::text_unit;
 
-// A window of one program with its session and fake dialogs.
-struct Program {
-  explicit Program(const TelemetryProfile& p) : session(p), window(session, dialogs) {}
-  Session session;
-  FakeDialogs dialogs;
-  ui::MainWindow window;
-
-  QLineEdit* line(const char* name) { return window.findChild<QLineEdit*>(name); }
-  QLabel* label(const char* name) { return window.findChild<QLabel*>(name); }
-  QGroupBox* frame1() { return window.findChild<QGroupBox*>("Frame1"); }
-  QAction* action(const char* name) { return window.findChild<QAction*>(name); }
-  QColor box_color(int i) {
-    return window.value_boxes()[static_cast<std::size_t>(i)]->palette().color(QPalette::Base);
-  }
-  QString value(int i) { return window.value_boxes()[static_cast<std::size_t>(i)]->text(); }
-  // The open command with the dialog answering `paths` (nullopt: cancel).
-  void open(InputKind kind, std::optional<QStringList> paths) {
-    dialogs.answers.push_back({!paths.has_value(), paths.value_or(QStringList())});
-    window.open_command(kind);
-  }
-};
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 TEST(MainWindow, StartUpState) {
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   EXPECT_EQ(p.window.objectName(), "Form1");
   EXPECT_EQ(p.window.windowTitle(), "Korvella-2 OBC B Reatltime Telemetry Decoder (QX4ZT)");
-  for (QLineEdit* box : p.window.value_boxes()) {
+  for (QLineEdit* box : p.window.grid().values()) {
     EXPECT_EQ(box->text(), "");
     EXPECT_TRUE(box->isReadOnly());
-    EXPECT_EQ(box->palette().color(QPalette::Base), ui::MainWindow::grey_box());
+    EXPECT_EQ(box->palette().color(QPalette::Base), ui::ChannelGrid::grey_box());
   }
-  for (QRadioButton* b : p.window.option_buttons()) EXPECT_FALSE(b->isChecked());
-  EXPECT_EQ(p.line("Text2")->text(), "");
-  EXPECT_EQ(p.line("Text4")->text(), "");
-  EXPECT_EQ(p.frame1()->title(), "");
-  EXPECT_EQ(p.label("Label3")->text(), "");
-  EXPECT_EQ(p.label("Label7")->text(), "");
+  for (QRadioButton* b : p.window.grid().options()) EXPECT_FALSE(b->isChecked());
+  EXPECT_EQ(p.counter(), "");
+  EXPECT_EQ(p.status(), "");
+  EXPECT_EQ(p.child<QGroupBox>("Frame1")->title(), "");
+  EXPECT_EQ(p.child<QLabel>("Label3")->text(), "");
+  EXPECT_EQ(p.child<QLabel>("Label7")->text(), "");
   EXPECT_EQ(p.window.scroll_bar()->minimum(), 1);
   EXPECT_EQ(p.window.scroll_bar()->maximum(), 1);
   EXPECT_FALSE(p.window.scroll_bar()->hasTracking());
   EXPECT_TRUE(p.window.bar_box()->isChecked());
   EXPECT_TRUE(p.window.screenshot_button()->isVisibleTo(&p.window));
-  EXPECT_EQ(p.window.option_buttons()[15]->text(), "COM A HAM DC Offs");
-  EXPECT_EQ(p.window.unit_labels()[15]->text(), "KHz");
+  EXPECT_EQ(p.window.grid().options()[15]->text(), "COM A HAM DC Offs");
+  EXPECT_EQ(p.window.grid().units()[15]->text(), "KHz");
   EXPECT_EQ(p.window.chart()->toolTip(), "graphical value");
 }
 
@@ -103,7 +78,7 @@ TEST(MainWindow, MenusInOrder) {
       {&com_b::profile(), {"Open KISS File", "Open Text File", "Exit"}},
   };
   for (const Case& c : cases) {
-    Program p(*c.profile);
+    ProgramWindow p(*c.profile);
     const QList<QAction*> bar = p.window.menuBar()->actions();
     ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0]->text(), "File");
@@ -172,48 +147,48 @@ TEST(MainWindow, ControlPositionsInPixels) {
        {608, 528, 89, 25}},
   };
   for (const Case& c : cases) {
-    Program p(*c.profile);
+    ProgramWindow p(*c.profile);
     const std::string name(c.profile->program_name);
     EXPECT_EQ(p.window.client()->size(), c.client) << name;
-    QRadioButton* option = p.window.option_buttons()[static_cast<std::size_t>(c.channel)];
+    QRadioButton* option = p.window.grid().options()[static_cast<std::size_t>(c.channel)];
     EXPECT_EQ(option->objectName(), c.option_name);
     EXPECT_EQ(option->property("index").toInt(), c.channel);
     EXPECT_EQ(option->geometry(), c.option) << name;
-    EXPECT_EQ(p.window.value_boxes()[static_cast<std::size_t>(c.channel)]->geometry(), c.value)
+    EXPECT_EQ(p.window.grid().values()[static_cast<std::size_t>(c.channel)]->geometry(), c.value)
         << name;
-    EXPECT_EQ(p.window.unit_labels()[static_cast<std::size_t>(c.channel)]->geometry(), c.unit)
+    EXPECT_EQ(p.window.grid().units()[static_cast<std::size_t>(c.channel)]->geometry(), c.unit)
         << name;
-    EXPECT_EQ(p.frame1()->geometry(), c.frame) << name;
+    EXPECT_EQ(p.child<QGroupBox>("Frame1")->geometry(), c.frame) << name;
     EXPECT_EQ(p.window.scroll_bar()->geometry(), c.scroll) << name;
   }
 }
 
 TEST(MainWindow, HiddenChannelsAreOutOfSight) {
-  Program p(com_a::profile());
+  ProgramWindow p(com_a::profile());
   const QRect client(QPoint(0, 0), p.window.client()->size());
   for (int i : {23, 25}) {
-    EXPECT_FALSE(client.intersects(p.window.option_buttons()[i]->geometry())) << i;
-    EXPECT_FALSE(client.intersects(p.window.value_boxes()[i]->geometry())) << i;
+    EXPECT_FALSE(client.intersects(p.window.grid().options()[i]->geometry())) << i;
+    EXPECT_FALSE(client.intersects(p.window.grid().values()[i]->geometry())) << i;
   }
-  EXPECT_TRUE(client.contains(p.window.value_boxes()[22]->geometry()));
+  EXPECT_TRUE(client.contains(p.window.grid().values()[22]->geometry()));
 }
 
 TEST(MainWindow, LoadShowsTheFirstRecordWithTheInitialChannel) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   const std::string f = dir.write("pass.txt", obcb_units(5, 40));
   p.open(InputKind::Text, QStringList{q(f)});
-  EXPECT_EQ(p.line("Text2")->text(), "#1 / 5");
-  EXPECT_EQ(p.line("Text4")->text(), q(f));
+  EXPECT_EQ(p.counter(), "#1 / 5");
+  EXPECT_EQ(p.status(), q(f));
   EXPECT_EQ(p.value(0), "40");
   EXPECT_EQ(p.value(15), "-0.15");
-  EXPECT_EQ(p.label("Label3")->text(), "10:00:00");
-  EXPECT_EQ(p.label("Label5")->text(), "2000/00/00 00:00:00");
-  EXPECT_EQ(p.label("Label7")->text(), "OBC B Realtime");
-  EXPECT_EQ(p.frame1()->title(), "COM A HAM DC Offs (KHz)");
-  EXPECT_TRUE(p.window.option_buttons()[15]->isChecked());
-  EXPECT_EQ(p.box_color(15), ui::MainWindow::yellow_box());
-  EXPECT_EQ(p.box_color(0), ui::MainWindow::white_box());
+  EXPECT_EQ(p.child<QLabel>("Label3")->text(), "10:00:00");
+  EXPECT_EQ(p.child<QLabel>("Label5")->text(), "2000/00/00 00:00:00");
+  EXPECT_EQ(p.child<QLabel>("Label7")->text(), "OBC B Realtime");
+  EXPECT_EQ(p.child<QGroupBox>("Frame1")->title(), "COM A HAM DC Offs (KHz)");
+  EXPECT_TRUE(p.window.grid().options()[15]->isChecked());
+  EXPECT_EQ(p.box_colour(15), ui::ChannelGrid::yellow_box());
+  EXPECT_EQ(p.box_colour(0), ui::ChannelGrid::white_box());
   EXPECT_EQ(p.window.scroll_bar()->maximum(), 5);
   EXPECT_EQ(p.window.chart()->rows(), 5);
   EXPECT_EQ(p.dialogs.filters_seen,
@@ -223,7 +198,7 @@ TEST(MainWindow, LoadShowsTheFirstRecordWithTheInitialChannel) {
 TEST(MainWindow, RecordViewPerDisplayKind) {
   TempDir dir;
   {
-    Program p(com_b::profile());
+    ProgramWindow p(com_b::profile());
     Bytes a = frame(0x13, 0xA1, 61);
     a[55] = 2;     // TX Disable: True/False
     a[16] = 0x80;  // PA temperature 25.00
@@ -235,59 +210,59 @@ TEST(MainWindow, RecordViewPerDisplayKind) {
     EXPECT_EQ(p.value(26), "False");
     EXPECT_EQ(p.value(5), "25.00");
     EXPECT_EQ(p.value(15), "-1");
-    EXPECT_EQ(p.label("Label3")->text(), "09:08:07 UTC");
-    EXPECT_EQ(p.label("Label5"), nullptr);  // no OBC time field
-    EXPECT_EQ(p.frame1()->title(), "PA Temperature (C)");
+    EXPECT_EQ(p.child<QLabel>("Label3")->text(), "09:08:07 UTC");
+    EXPECT_EQ(p.child<QLabel>("Label5"), nullptr);  // no OBC time field
+    EXPECT_EQ(p.child<QGroupBox>("Frame1")->title(), "PA Temperature (C)");
   }
   {
-    Program p(com_a::profile());
+    ProgramWindow p(com_a::profile());
     Bytes a = frame(0x12, 0xA1, 100);
     a[9] = 5;
     p.open(InputKind::Text, QStringList{q(dir.write("a.txt", text_unit(a)))});
     EXPECT_EQ(p.value(1), "00000101");
-    EXPECT_EQ(p.frame1()->title(), "VBatt TX Voltage (V)");
+    EXPECT_EQ(p.child<QGroupBox>("Frame1")->title(), "VBatt TX Voltage (V)");
   }
 }
 
 TEST(MainWindow, ClickingAChannelSelectsIt) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(3)))});
   p.window.show();
-  QTest::mouseClick(p.window.option_buttons()[0], Qt::LeftButton, {}, QPoint(5, 8));
+  QTest::mouseClick(p.window.grid().options()[0], Qt::LeftButton, {}, QPoint(5, 8));
   EXPECT_EQ(p.session.selected_channel(), 0);
-  EXPECT_EQ(p.frame1()->title(), "OBC A OnDuty Status");  // no unit: no brackets
-  EXPECT_EQ(p.box_color(0), ui::MainWindow::yellow_box());
+  EXPECT_EQ(p.child<QGroupBox>("Frame1")->title(), "OBC A OnDuty Status");  // no unit: no brackets
+  EXPECT_EQ(p.box_colour(0), ui::ChannelGrid::yellow_box());
   int yellow = 0;
-  for (int i = 0; i < 62; ++i) yellow += p.box_color(i) == ui::MainWindow::yellow_box() ? 1 : 0;
+  for (int i = 0; i < 62; ++i) yellow += p.box_colour(i) == ui::ChannelGrid::yellow_box() ? 1 : 0;
   EXPECT_EQ(yellow, 1);
-  EXPECT_FALSE(p.window.option_buttons()[15]->isChecked());
-  QTest::mouseClick(p.window.option_buttons()[44], Qt::LeftButton, {}, QPoint(5, 8));
-  EXPECT_EQ(p.frame1()->title(), "EPS B Bat Volt (mV)");
+  EXPECT_FALSE(p.window.grid().options()[15]->isChecked());
+  QTest::mouseClick(p.window.grid().options()[44], Qt::LeftButton, {}, QPoint(5, 8));
+  EXPECT_EQ(p.child<QGroupBox>("Frame1")->title(), "EPS B Bat Volt (mV)");
 }
 
 TEST(MainWindow, LoadWithoutRecords) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   p.open(InputKind::Text, QStringList{q(dir.write("a.txt", obcb_units(4, 70)))});
   p.window.scroll_bar()->setValue(3);
   p.open(InputKind::Text, QStringList{q(dir.write("b.txt", "no units\n"))});
-  EXPECT_EQ(p.line("Text2")->text(), "#1 / 0");
+  EXPECT_EQ(p.counter(), "#1 / 0");
   EXPECT_EQ(p.value(0), "70");  // slot 1 unchanged
   EXPECT_EQ(p.window.scroll_bar()->value(), 1);
   EXPECT_EQ(p.window.scroll_bar()->maximum(), 1);
-  EXPECT_TRUE(p.window.option_buttons()[15]->isChecked());
+  EXPECT_TRUE(p.window.grid().options()[15]->isChecked());
   EXPECT_EQ(p.window.chart()->rows(), 0);
 }
 
 TEST(MainWindow, ScrollChangeByBarAndKeys) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(9, 10)))});
   p.window.show();
   QScrollBar* bar = p.window.scroll_bar();
   bar->setValue(4);
-  EXPECT_EQ(p.line("Text2")->text(), "#4 / 9");
+  EXPECT_EQ(p.counter(), "#4 / 9");
   EXPECT_EQ(p.value(0), "13");
   // Dragging the thumb changes the view only when it is released.
   bar->setSliderDown(true);
@@ -296,28 +271,28 @@ TEST(MainWindow, ScrollChangeByBarAndKeys) {
   bar->setSliderDown(false);
   EXPECT_EQ(p.value(0), "16");
   // The record keys work wherever the focus is.
-  QWidget* focus = p.window.value_boxes()[3];
+  QWidget* focus = p.window.grid().values()[3];
   focus->setFocus();
   QTest::keyClick(focus, Qt::Key_End);
-  EXPECT_EQ(p.line("Text2")->text(), "#9 / 9");
+  EXPECT_EQ(p.counter(), "#9 / 9");
   QTest::keyClick(focus, Qt::Key_Home);
   EXPECT_EQ(p.value(0), "10");
   QTest::keyClick(focus, Qt::Key_Right);
   QTest::keyClick(focus, Qt::Key_PageDown);
-  EXPECT_EQ(p.line("Text2")->text(), "#3 / 9");
-  QTest::keyClick(p.window.option_buttons()[15], Qt::Key_Left);
-  EXPECT_EQ(p.line("Text2")->text(), "#2 / 9");
+  EXPECT_EQ(p.counter(), "#3 / 9");
+  QTest::keyClick(p.window.grid().options()[15], Qt::Key_Left);
+  EXPECT_EQ(p.counter(), "#2 / 9");
   bar->setValue(0);  // below the minimum: stays on record 1
   EXPECT_EQ(bar->value(), 1);
 }
 
 TEST(MainWindow, OpenCommandWithSeveralFilesAndCancel) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   // Cancel at start: nothing is read, no message.
   p.open(InputKind::Text, std::nullopt);
   EXPECT_EQ(p.session.store().count(), 0);
-  EXPECT_EQ(p.line("Text2")->text(), "");
+  EXPECT_EQ(p.counter(), "");
   EXPECT_TRUE(p.dialogs.messages.empty());
   // Three files, read in the dialog's order into one store.
   const QStringList three = {q(dir.write("c.txt", obcb_units(1, 30))),
@@ -334,7 +309,7 @@ TEST(MainWindow, OpenCommandWithSeveralFilesAndCancel) {
 
 TEST(MainWindow, CancelAfterAKissLoadReadsItAgainAsKiss) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   const Bytes a = frame(0xBB, 0xA1);
   const std::string kss =
       dir.write("p.kss", kiss_timestamp("2016-09-21 10:14:02") + kiss_frame(a) + kiss_frame(a));
@@ -344,13 +319,13 @@ TEST(MainWindow, CancelAfterAKissLoadReadsItAgainAsKiss) {
   ASSERT_EQ(p.session.store().count(), 2);
   p.open(InputKind::Text, std::nullopt);
   EXPECT_EQ(p.session.store().count(), 2);
-  EXPECT_EQ(p.line("Text2")->text(), "#1 / 2");
-  EXPECT_EQ(p.label("Label3")->text(), "2016-09-21 10:14:02");
+  EXPECT_EQ(p.counter(), "#1 / 2");
+  EXPECT_EQ(p.child<QLabel>("Label3")->text(), "2016-09-21 10:14:02");
 }
 
 TEST(MainWindow, TooLongSelection) {
   TempDir dir;
-  Program p(com_a::profile());
+  ProgramWindow p(com_a::profile());
   p.open(InputKind::Text, QStringList{q(dir.write("a.txt", text_unit(frame(0x12, 0xA1, 100))))});
   ASSERT_EQ(p.session.store().count(), 1);
   QStringList many;
@@ -375,41 +350,41 @@ TEST(MainWindow, SelectionTextLength) {
 
 TEST(MainWindow, FileDeletedBeforeItsTurnEndsTheBatch) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   p.open(InputKind::Text, QStringList{q(dir.write("a.txt", obcb_units(2))), q(dir.file("gone.txt")),
                                       q(dir.write("c.txt", obcb_units(3)))});
   EXPECT_EQ(p.session.store().count(), 2);
-  EXPECT_EQ(p.line("Text4")->text(), q(dir.file("gone.txt")) + " could not be read");
+  EXPECT_EQ(p.status(), q(dir.file("gone.txt")) + " could not be read");
 }
 
 TEST(MainWindow, NoNestedBatchWhileOneRuns) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   const QStringList files = {q(dir.write("a.txt", obcb_units(2))),
                              q(dir.write("b.txt", obcb_units(2)))};
   bool tried = false;
   QTimer::singleShot(0, [&] {
     tried = true;
     EXPECT_TRUE(p.window.batch_running());
-    EXPECT_FALSE(p.action("MnuOpenTextFile")->isEnabled());
+    EXPECT_FALSE(p.child<QAction>("MnuOpenTextFile")->isEnabled());
     p.window.open_command(InputKind::Text);  // ignored while the batch runs
   });
   p.open(InputKind::Text, files);
   EXPECT_TRUE(tried);
   EXPECT_EQ(p.dialogs.dialogs_opened, 1);
   EXPECT_EQ(p.session.store().count(), 4);
-  EXPECT_TRUE(p.action("MnuOpenTextFile")->isEnabled());
+  EXPECT_TRUE(p.child<QAction>("MnuOpenTextFile")->isEnabled());
 }
 
 TEST(MainWindow, ExitDuringABatchStopsItCleanly) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   const QStringList files = {q(dir.write("a.txt", obcb_units(2))),
                              q(dir.write("b.txt", obcb_units(3))),
                              q(dir.write("c.txt", obcb_units(4)))};
   // Exit is chosen as the second file is taken up.
-  QObject::connect(p.line("Text4"), &QLineEdit::textChanged, [&](const QString& t) {
-    if (t == files[1]) p.action("MenuFileExit")->trigger();
+  QObject::connect(p.child<QLineEdit>("Text4"), &QLineEdit::textChanged, [&](const QString& t) {
+    if (t == files[1]) p.child<QAction>("MenuFileExit")->trigger();
   });
   p.open(InputKind::Text, files);
   EXPECT_EQ(p.session.store().count(), 2);  // the files after the exit are not read
@@ -418,7 +393,7 @@ TEST(MainWindow, ExitDuringABatchStopsItCleanly) {
 
 TEST(MainWindow, DroppedFilesLoadAsOneBatch) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   const Bytes a = frame(0xBB, 0xA1);
   const std::string kss = dir.write("p.kss", kiss_frame(a) + kiss_frame(a) + kiss_frame(a));
   const std::string txt = dir.write("p.txt", obcb_units(2));
@@ -436,7 +411,7 @@ TEST(MainWindow, ChartRowsLabelsAndSpacing) {
   };
   const Case cases[] = {{100, 0}, {101, 2}, {125, 2}, {150, 3}, {175, 4}};
   for (const Case& c : cases) {
-    Program p(obc::obcb_profile());
+    ProgramWindow p(obc::obcb_profile());
     p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(c.rows)))});
     EXPECT_EQ(p.window.chart()->rows(), c.rows);
     EXPECT_EQ(p.window.chart()->label_step(), c.step) << c.rows;
@@ -444,7 +419,7 @@ TEST(MainWindow, ChartRowsLabelsAndSpacing) {
 }
 
 TEST(MainWindow, BarLineToggleBeforeAnyLoad) {
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   p.window.bar_box()->setChecked(false);
   EXPECT_EQ(p.window.chart()->rows(), 0);
   EXPECT_FALSE(p.window.chart()->bars());
@@ -455,27 +430,27 @@ TEST(MainWindow, BarLineToggleBeforeAnyLoad) {
 
 TEST(MainWindow, ToggleKeepsTheChannelAndRows) {
   TempDir dir;
-  Program p(obc::obcb_profile());
+  ProgramWindow p(obc::obcb_profile());
   p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(12)))});
-  p.window.option_buttons()[0]->click();
+  p.window.grid().options()[0]->click();
   p.window.bar_box()->click();
   EXPECT_FALSE(p.window.chart()->bars());
   EXPECT_EQ(p.window.chart()->rows(), 12);
   EXPECT_EQ(p.session.selected_channel(), 0);
-  EXPECT_EQ(p.frame1()->title(), "OBC A OnDuty Status");
+  EXPECT_EQ(p.child<QGroupBox>("Frame1")->title(), "OBC A OnDuty Status");
 }
 
 TEST(MainWindow, ExportsThroughTheMenu) {
   TempDir dir;
-  Program p(com_b::profile());
-  p.action("WriteCSVFile")->trigger();
-  EXPECT_EQ(p.line("Text4")->text(), "no input file");
+  ProgramWindow p(com_b::profile());
+  p.child<QAction>("WriteCSVFile")->trigger();
+  EXPECT_EQ(p.status(), "no input file");
   const std::string f = dir.write("pass.txt", text_unit(frame(0x13, 0xA1, 61)));
   p.open(InputKind::Text, QStringList{q(f)});
-  p.action("WriteCSVFile")->trigger();
-  EXPECT_EQ(p.line("Text4")->text(), q(dir.file("pass.csv")) + " has been written");
-  p.action("WriteTLMFile")->trigger();
-  EXPECT_EQ(p.line("Text4")->text(), q(dir.file("pass.tlm")) + " has been written");
+  p.child<QAction>("WriteCSVFile")->trigger();
+  EXPECT_EQ(p.status(), q(dir.file("pass.csv")) + " has been written");
+  p.child<QAction>("WriteTLMFile")->trigger();
+  EXPECT_EQ(p.status(), q(dir.file("pass.tlm")) + " has been written");
   const std::string csv = read_file(dir.file("pass.csv"));
   EXPECT_EQ(csv.substr(0, 36), "False;False;False;False;False;True;F");
   const std::string tlm = read_file(dir.file("pass.tlm"));
@@ -484,27 +459,18 @@ TEST(MainWindow, ExportsThroughTheMenu) {
 }
 
 TEST(MainWindow, InfoOpensOneNonModalAboutBox) {
-  Program p(com_a::profile());
+  ProgramWindow p(com_a::profile());
   p.window.show();
-  p.action("MnuInfo")->trigger();
+  p.child<QAction>("MnuInfo")->trigger();
   ui::AboutBox* box = p.window.about_box();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
   EXPECT_FALSE(box->isModal());
-  p.action("MnuInfo")->trigger();
+  p.child<QAction>("MnuInfo")->trigger();
   EXPECT_EQ(p.window.about_box(), box);
   box->close();
-  p.action("MnuInfo")->trigger();
+  p.child<QAction>("MnuInfo")->trigger();
   EXPECT_TRUE(p.window.about_box()->isVisible());
-}
-
-TEST(MainWindow, RangeMessageGoesToAMessageBox) {
-  Program p(obc::obcb_profile());
-  show_message(kRangeMessage);
-  ASSERT_EQ(p.dialogs.messages.size(), 1u);
-  EXPECT_EQ(p.dialogs.messages[0].title, "Korvella2 Telemetry Decoder");
-  EXPECT_EQ(p.dialogs.messages[0].text, "Start record can not be greater then End record...!");
-  EXPECT_TRUE(p.dialogs.messages[0].icon);
 }
 
 }  // namespace

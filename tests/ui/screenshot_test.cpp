@@ -1,10 +1,11 @@
+#include "ui/screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 #include <filesystem>
@@ -12,22 +13,21 @@
 #include "profiles/com_b/com_b_profile.h"
 #include "profiles/obc/obc_profiles.h"
 #include "tests/support/frames.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/tempdir.h"
-#include "tests/ui/fake_dialogs.h"
+#include "tests/support/window_fixture.h"
 #include "ui/main_window.h"
 
 namespace k2 {
 namespace {
 
-using testing::FakeDialogs;
 using testing::TempDir;
 
-struct Shot {
-  explicit Shot(const TelemetryProfile& p) : session(p), window(session, dialogs) {}
-  Session session;
-  FakeDialogs dialogs;
-  ui::MainWindow window;
-  QString status() { return window.findChild<QLineEdit*>("Text4")->text(); }
+using testing::q;
+
+// A window with the settings of a test: screenshots go to `image_path`.
+struct Shot : testing::ProgramWindow {
+  using ProgramWindow::ProgramWindow;
   void load(const std::string& path) { window.load_entries({{path, InputKind::Text}}); }
   void settings(const std::string& image_path, bool screenshot = true) {
     Settings s;
@@ -36,10 +36,6 @@ struct Shot {
     window.apply_settings(s);
   }
 };
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // A converter that writes the arguments it was given, one a line.
 std::string fake_converter(const TempDir& dir) {
@@ -64,7 +60,7 @@ TEST(Screenshot, SavesTheClientAreaAndStartsTheConverter) {
   Shot s(obc::obcb_profile());
   s.settings(image_path);
   const std::string converter = fake_converter(dir);
-  s.window.set_converter(q(converter));
+  s.window.screenshot().set_converter(q(converter));
   s.window.show();
   s.load(dir.write("pass.txt", testing::text_unit(testing::frame(0xBB, 0xA1))));
   s.window.screenshot_button()->click();
@@ -90,7 +86,7 @@ TEST(Screenshot, ConverterMissing) {
   TempDir dir;
   Shot s(com_b::profile());
   s.settings(dir.path().string() + "/");
-  s.window.set_converter(q(dir.file("no-such-converter")));
+  s.window.screenshot().set_converter(q(dir.file("no-such-converter")));
   s.load(dir.write("pass.kss", ""));
   s.window.screenshot_button()->click();
   ASSERT_EQ(s.dialogs.messages.size(), 1u);

@@ -17,29 +17,6 @@
 namespace k2::ui {
 namespace {
 
-// One QApplication for the whole run; widgets need it before they are built.
-// A main of its own that made one already keeps it.
-class QtApplication : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (QApplication::instance() != nullptr) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "trend_chart_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  QApplication* app_ = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const qt_environment =
-    ::testing::AddGlobalTestEnvironment(new QtApplication);
-
 // The chart's size in the main window.
 constexpr int kChartWidth = 673;
 constexpr int kChartHeight = 289;
@@ -63,35 +40,28 @@ QStringList times(int rows) {
   return labels;
 }
 
-// The values of the chart's series, in row order.
-std::vector<double> series_values(TrendChart& chart) {
+// One field of every point of the chart's series, in row order.
+template <class Field>
+std::vector<double> series_field(TrendChart& chart, Field field) {
   std::vector<double> out;
-  QCPAbstractPlottable* p = chart.customPlot()->plottable(0);
+  const auto collect = [&](const auto& data) {
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it) out.push_back(field(*it));
+  };
+  QCPAbstractPlottable* p = chart.plottable(0);
   if (auto* bars = qobject_cast<QCPBars*>(p)) {
-    for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it) {
-      out.push_back(it->value);
-    }
+    collect(bars->data());
   } else if (auto* graph = qobject_cast<QCPGraph*>(p)) {
-    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
-      out.push_back(it->value);
-    }
+    collect(graph->data());
   }
   return out;
 }
 
+std::vector<double> series_values(TrendChart& chart) {
+  return series_field(chart, [](const auto& point) { return point.value; });
+}
+
 std::vector<double> series_keys(TrendChart& chart) {
-  std::vector<double> out;
-  QCPAbstractPlottable* p = chart.customPlot()->plottable(0);
-  if (auto* bars = qobject_cast<QCPBars*>(p)) {
-    for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it) {
-      out.push_back(it->key);
-    }
-  } else if (auto* graph = qobject_cast<QCPGraph*>(p)) {
-    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
-      out.push_back(it->key);
-    }
-  }
-  return out;
+  return series_field(chart, [](const auto& point) { return point.key; });
 }
 
 // The ticks the row axis drew last, within its range, with their labels.
@@ -100,7 +70,7 @@ struct DrawnTick {
   QString label;
 };
 std::vector<DrawnTick> drawn_row_ticks(TrendChart& chart) {
-  const QCPAxis* axis = chart.customPlot()->xAxis;
+  const QCPAxis* axis = chart.xAxis;
   const QVector<double> ticks = axis->tickVector();
   const QVector<QString> labels = axis->tickVectorLabels();
   std::vector<DrawnTick> out;
@@ -149,9 +119,9 @@ TEST_F(TrendChartTest, StartsAsAnEmptyBarChart) {
   EXPECT_EQ(chart.rows(), 0);
   EXPECT_EQ(chart.label_step(), 0);
   EXPECT_TRUE(chart.bars());
-  ASSERT_EQ(chart.customPlot()->plottableCount(), 1);
-  EXPECT_NE(qobject_cast<QCPBars*>(chart.customPlot()->plottable(0)), nullptr);
-  EXPECT_FALSE(chart.customPlot()->legend->visible());
+  ASSERT_EQ(chart.plottableCount(), 1);
+  EXPECT_NE(qobject_cast<QCPBars*>(chart.plottable(0)), nullptr);
+  EXPECT_FALSE(chart.legend->visible());
 }
 
 TEST_F(TrendChartTest, EmptyPlotReplacesEarlierContentWithAutomaticSpacing) {
@@ -162,9 +132,9 @@ TEST_F(TrendChartTest, EmptyPlotReplacesEarlierContentWithAutomaticSpacing) {
     EXPECT_EQ(chart.rows(), 0);
     EXPECT_EQ(chart.label_step(), 0);
     EXPECT_EQ(chart.bars(), bars);
-    ASSERT_EQ(chart.customPlot()->plottableCount(), 1);
+    ASSERT_EQ(chart.plottableCount(), 1);
     EXPECT_TRUE(series_values(chart).empty());
-    EXPECT_NE(dynamic_cast<RowTicker*>(chart.customPlot()->xAxis->ticker().data()), nullptr);
+    EXPECT_NE(dynamic_cast<RowTicker*>(chart.xAxis->ticker().data()), nullptr);
     for (const DrawnTick& t : drawn_row_ticks(chart)) EXPECT_TRUE(t.label.isEmpty());
   }
 }
@@ -175,11 +145,11 @@ TEST_F(TrendChartTest, EveryPlotStartsFromScratch) {
   chart.plot(small, times(3), true);
   EXPECT_EQ(chart.rows(), 3);
   EXPECT_EQ(chart.label_step(), 0);
-  EXPECT_EQ(chart.customPlot()->plottableCount(), 1);
+  EXPECT_EQ(chart.plottableCount(), 1);
   EXPECT_EQ(series_values(chart), small);
   EXPECT_EQ(series_keys(chart), (std::vector<double>{1, 2, 3}));
-  EXPECT_EQ(chart.customPlot()->xAxis->range().lower, 0.5);
-  EXPECT_EQ(chart.customPlot()->xAxis->range().upper, 3.5);
+  EXPECT_EQ(chart.xAxis->range().lower, 0.5);
+  EXPECT_EQ(chart.xAxis->range().upper, 3.5);
 }
 
 TEST_F(TrendChartTest, TogglingTheModeRedrawsTheSameRowsAsTheOtherSeriesType) {
@@ -194,8 +164,8 @@ TEST_F(TrendChartTest, TogglingTheModeRedrawsTheSameRowsAsTheOtherSeriesType) {
     EXPECT_EQ(chart.rows(), 150);
     EXPECT_EQ(chart.label_step(), 3);
     EXPECT_EQ(chart.bars(), bars);
-    ASSERT_EQ(chart.customPlot()->plottableCount(), 1);
-    QCPAbstractPlottable* series = chart.customPlot()->plottable(0);
+    ASSERT_EQ(chart.plottableCount(), 1);
+    QCPAbstractPlottable* series = chart.plottable(0);
     EXPECT_EQ(qobject_cast<QCPBars*>(series) != nullptr, bars);
     EXPECT_EQ(qobject_cast<QCPGraph*>(series) != nullptr, !bars);
     EXPECT_EQ(series_values(chart), values);
@@ -218,7 +188,7 @@ TEST_F(TrendChartTest, RowsWithoutALabelGetAnEmptyOne) {
   chart.plot(ramp(120), times(10), true);
   EXPECT_EQ(chart.rows(), 120);
   const QMap<double, QString> ticks =
-      qSharedPointerDynamicCast<QCPAxisTickerText>(chart.customPlot()->xAxis->ticker())->ticks();
+      qSharedPointerDynamicCast<QCPAxisTickerText>(chart.xAxis->ticker())->ticks();
   ASSERT_EQ(ticks.size(), 60);
   EXPECT_EQ(ticks.value(9), QStringLiteral("00:00:09"));
   EXPECT_EQ(ticks.value(11), QString());
@@ -230,7 +200,7 @@ TEST_F(TrendChartTest, RowsWithoutALabelGetAnEmptyOne) {
 
 TEST_F(TrendChartTest, BarsHaveAHairlineAndNoAntialiasing) {
   chart.plot(ramp(20), times(20), true);
-  auto* bars = qobject_cast<QCPBars*>(chart.customPlot()->plottable(0));
+  auto* bars = qobject_cast<QCPBars*>(chart.plottable(0));
   ASSERT_NE(bars, nullptr);
   EXPECT_EQ(bars->pen().widthF(), 0.0);  // Qt's cosmetic one-pixel line
   EXPECT_NE(bars->pen().style(), Qt::NoPen);
@@ -240,11 +210,11 @@ TEST_F(TrendChartTest, BarsHaveAHairlineAndNoAntialiasing) {
 
 TEST_F(TrendChartTest, LineHasATwoPixelPenAndFastPolylines) {
   chart.plot(ramp(20), times(20), false);
-  auto* graph = qobject_cast<QCPGraph*>(chart.customPlot()->plottable(0));
+  auto* graph = qobject_cast<QCPGraph*>(chart.plottable(0));
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(graph->pen().widthF(), 2.0);
   EXPECT_EQ(graph->lineStyle(), QCPGraph::lsLine);
-  EXPECT_TRUE(chart.customPlot()->plottingHints().testFlag(QCP::phFastPolylines));
+  EXPECT_TRUE(chart.plottingHints().testFlag(QCP::phFastPolylines));
 }
 
 TEST(PenWidth, TwipsBelowAPixelAreAHairline) {
@@ -269,7 +239,7 @@ TEST_P(ThinnedLabelsTest, LabelAndTickOnEveryKthRowFromRowOne) {
     chart.plot(ramp(rows), labels, bars);
     EXPECT_EQ(chart.label_step(), k);
 
-    auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(chart.customPlot()->xAxis->ticker());
+    auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(chart.xAxis->ticker());
     ASSERT_FALSE(ticker.isNull());
     EXPECT_EQ(ticker->subTickCount(), 0);
     const QMap<double, QString>& ticks = ticker->ticks();
@@ -298,7 +268,7 @@ TEST_P(AutomaticLabelsTest, WholeRowsOnlyEachWithItsLabel) {
   const QStringList labels = times(rows);
   chart.plot(ramp(rows), labels, true);
   EXPECT_EQ(chart.label_step(), 0);
-  ASSERT_NE(dynamic_cast<RowTicker*>(chart.customPlot()->xAxis->ticker().data()), nullptr);
+  ASSERT_NE(dynamic_cast<RowTicker*>(chart.xAxis->ticker().data()), nullptr);
 
   const std::vector<DrawnTick> drawn = drawn_row_ticks(chart);
   ASSERT_FALSE(drawn.empty());
@@ -330,7 +300,7 @@ TEST_F(TrendChartTest, DuplicateLabelsAreKept) {
   for (int i = 0; i < 120; ++i) labels << (i < 60 ? QStringLiteral("10:14:02") : QString());
   chart.plot(ramp(120), labels, true);
   const QMap<double, QString> ticks =
-      qSharedPointerDynamicCast<QCPAxisTickerText>(chart.customPlot()->xAxis->ticker())->ticks();
+      qSharedPointerDynamicCast<QCPAxisTickerText>(chart.xAxis->ticker())->ticks();
   ASSERT_EQ(ticks.size(), 60);
   EXPECT_EQ(ticks.values().count(QStringLiteral("10:14:02")), 30);
   EXPECT_EQ(ticks.values().count(QString()), 30);
@@ -348,14 +318,14 @@ TEST_F(TrendChartTest, FiftyTimeLabelsFitSideBySideInTheWindowsChartSize) {
     const std::vector<DrawnTick> drawn = drawn_row_ticks(chart);
     ASSERT_EQ(drawn.size(), 50u);
 
-    const QCPAxis* axis = chart.customPlot()->xAxis;
+    const QCPAxis* axis = chart.xAxis;
     // Upright labels take their line height along the axis.
     EXPECT_EQ(std::abs(axis->tickLabelRotation()), 90.0);
     const double pitch = axis->coordToPixel(drawn[1].row) - axis->coordToPixel(drawn[0].row);
     EXPECT_GE(pitch, QFontMetrics(axis->tickLabelFont()).height());
     // Enough room stays for the series.
-    EXPECT_GE(chart.customPlot()->axisRect()->height(), kChartHeight / 3);
-    EXPECT_GE(chart.customPlot()->axisRect()->width(), kChartWidth * 3 / 4);
+    EXPECT_GE(chart.axisRect()->height(), kChartHeight / 3);
+    EXPECT_GE(chart.axisRect()->width(), kChartWidth * 3 / 4);
   }
 }
 
@@ -365,25 +335,25 @@ TEST_F(TrendChartTest, FiftyTimeLabelsFitSideBySideInTheWindowsChartSize) {
 TEST_F(TrendChartTest, ValueAxisScalesToTheData) {
   const std::vector<double> volts = {3.70, 3.75, 3.72};
   chart.plot(volts, times(3), false);
-  QCPRange r = chart.customPlot()->yAxis->range();
+  QCPRange r = chart.yAxis->range();
   EXPECT_LT(r.lower, 3.70);
   EXPECT_GT(r.upper, 3.75);
   EXPECT_GT(r.lower, 3.5);  // a line is not pinned to 0
   EXPECT_LT(r.upper, 4.0);
 
   chart.plot(volts, times(3), true);  // bars stand on 0
-  r = chart.customPlot()->yAxis->range();
+  r = chart.yAxis->range();
   EXPECT_EQ(r.lower, 0.0);
   EXPECT_GT(r.upper, 3.75);
   EXPECT_LT(r.upper, 4.0);
 
   chart.plot({-40.0, -10.0}, times(2), true);  // and hang from it
-  r = chart.customPlot()->yAxis->range();
+  r = chart.yAxis->range();
   EXPECT_LT(r.lower, -40.0);
   EXPECT_EQ(r.upper, 0.0);
 
   chart.plot({-5.0, 20.0}, times(2), false);
-  r = chart.customPlot()->yAxis->range();
+  r = chart.yAxis->range();
   EXPECT_LT(r.lower, -5.0);
   EXPECT_GT(r.upper, 20.0);
 }
@@ -402,7 +372,7 @@ TEST_F(TrendChartTest, ValueAxisHasARangeForConstantAndMissingValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.values) + (c.bars ? " bars" : " line"));
     chart.plot(c.values, times(static_cast<int>(c.values.size())), c.bars);
-    const QCPRange r = chart.customPlot()->yAxis->range();
+    const QCPRange r = chart.yAxis->range();
     EXPECT_TRUE(std::isfinite(r.lower) && std::isfinite(r.upper));
     EXPECT_LT(r.lower, r.upper);
     for (const double v : c.values) {
@@ -437,8 +407,7 @@ TEST_F(TrendChartTest, EachPlotIsDrawnAndAnnouncedOnce) {
   EXPECT_EQ(spy.count(), 1);
   const int bar_pixels = pixels_of(grab_image(chart), series);
   // 50 bars reaching nearly to the top fill a good part of the plotting area.
-  EXPECT_GT(bar_pixels,
-            chart.customPlot()->axisRect()->width() * chart.customPlot()->axisRect()->height() / 2);
+  EXPECT_GT(bar_pixels, chart.axisRect()->width() * chart.axisRect()->height() / 2);
 
   chart.plot(std::vector<double>(50, 10.0), times(50), false);
   EXPECT_EQ(spy.count(), 2);
@@ -466,8 +435,7 @@ class ToolTipTest : public TrendChartTest {
  protected:
   // The point over the middle of a row, halfway up the plotting area.
   QPoint over_row(double row) {
-    const QCustomPlot* plot = chart.customPlot();
-    return QPoint(qRound(plot->xAxis->coordToPixel(row)), plot->axisRect()->center().y());
+    return QPoint(qRound(chart.xAxis->coordToPixel(row)), chart.axisRect()->center().y());
   }
   QString tip_shown_at(const QPoint& pos) {
     QHelpEvent help(QEvent::ToolTip, pos, chart.mapToGlobal(pos));
@@ -482,17 +450,16 @@ TEST_F(ToolTipTest, GraphicalValueAwayFromTheRows) {
   EXPECT_EQ(chart.toolTip(), QStringLiteral("graphical value"));
   chart.show();
   chart.plot({3.71, 3.5}, {QStringLiteral("10:14:02"), QStringLiteral("10:14:12")}, true);
-  const QRect area = chart.customPlot()->axisRect()->rect();
+  const QRect area = chart.axisRect()->rect();
   for (const QPoint& p : {QPoint(2, 2), area.bottomLeft() + QPoint(0, 20),
                           QPoint(area.right() + 5, area.center().y())}) {
     SCOPED_TRACE(::testing::PrintToString(std::pair(p.x(), p.y())));
-    EXPECT_EQ(chart.rowAt(p), 0);
-    EXPECT_EQ(chart.toolTipAt(p), QStringLiteral("graphical value"));
+    EXPECT_EQ(chart.row_at(p), 0);
+    EXPECT_EQ(chart.tool_tip_at(p), QStringLiteral("graphical value"));
     EXPECT_EQ(tip_shown_at(p), QStringLiteral("graphical value"));
   }
   chart.plot({}, {}, false);
-  EXPECT_EQ(tip_shown_at(chart.customPlot()->axisRect()->center()),
-            QStringLiteral("graphical value"));
+  EXPECT_EQ(tip_shown_at(chart.axisRect()->center()), QStringLiteral("graphical value"));
 }
 
 TEST_F(ToolTipTest, LabelAndValueOverARow) {
@@ -503,25 +470,25 @@ TEST_F(ToolTipTest, LabelAndValueOverARow) {
                {QStringLiteral("10:14:02"), QStringLiteral("10:14:12"), QStringLiteral("10:14:22"),
                 QString()},
                bars);
-    EXPECT_EQ(chart.rowAt(over_row(1)), 1);
+    EXPECT_EQ(chart.row_at(over_row(1)), 1);
     EXPECT_EQ(tip_shown_at(over_row(1)), QStringLiteral("10:14:02: 3.71"));
     EXPECT_EQ(tip_shown_at(over_row(2)), QStringLiteral("10:14:12: 3.75"));
     EXPECT_EQ(tip_shown_at(over_row(3)), QStringLiteral("10:14:22: 4294967295"));
     EXPECT_EQ(tip_shown_at(over_row(4)), QStringLiteral(": -0.5"));
     // Anywhere over the row's slot, not only over the bar or the line.
-    EXPECT_EQ(chart.rowAt(over_row(2.4)), 2);
-    EXPECT_EQ(chart.rowAt(over_row(1.6)), 2);
+    EXPECT_EQ(chart.row_at(over_row(2.4)), 2);
+    EXPECT_EQ(chart.row_at(over_row(1.6)), 2);
   }
 }
 
 TEST_F(ToolTipTest, FindsTheRowAmongThousands) {
   chart.plot(ramp(10000), times(10000), true);
   const QPoint p = over_row(5000);
-  const int row = chart.rowAt(p);
+  const int row = chart.row_at(p);
   // A pixel spans about 16 rows here.
   ASSERT_NEAR(row, 5000, 16);
-  EXPECT_EQ(chart.toolTipAt(p), times(10000)[row - 1] + QStringLiteral(": ") +
-                                    QString::number(ramp(10000)[row - 1], 'g', 12));
+  EXPECT_EQ(chart.tool_tip_at(p), times(10000)[row - 1] + QStringLiteral(": ") +
+                                      QString::number(ramp(10000)[row - 1], 'g', 12));
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// A program's main window for widget tests: its session, its dialogs
+// answered by the test, and the window itself.
+#pragma once
+
+#include <QLineEdit>
+#include <QPalette>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "core/session.h"
+#include "ui/channel_grid.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+
+namespace k2::testing {
+
+// Dialogs answered by the test: the file dialog from a queue of answers
+// (cancelled once the queue is empty), message boxes only recorded.
+struct FakeDialogs : ui::Dialogs {
+  struct Answer {
+    bool cancel = false;
+    QStringList files;
+  };
+  std::deque<Answer> answers;
+  QStringList filters_seen;
+  int dialogs_opened = 0;
+  struct Message {
+    QString title, text;
+    bool icon;
+  };
+  std::vector<Message> messages;
+
+  std::optional<QStringList> open_files(QWidget*, const QStringList& filters) override {
+    ++dialogs_opened;
+    filters_seen = filters;
+    if (answers.empty()) return std::nullopt;
+    const Answer a = answers.front();
+    answers.pop_front();
+    if (a.cancel) return std::nullopt;
+    return a.files;
+  }
+  void message(QWidget*, const QString& title, const QString& text, bool icon) override {
+    messages.push_back({title, text, icon});
+  }
+};
+
+struct ProgramWindow {
+  explicit ProgramWindow(const TelemetryProfile& profile)
+      : session(profile), window(session, dialogs) {}
+
+  Session session;
+  FakeDialogs dialogs;
+  ui::MainWindow window;
+
+  // The window's control of that object name.
+  template <class T>
+  T* child(const char* name) const {
+    return window.findChild<T*>(name);
+  }
+  QString status() const { return child<QLineEdit>("Text4")->text(); }
+  QString counter() const { return child<QLineEdit>("Text2")->text(); }
+  // Channel i's value box: its text and its background.
+  QString value(int i) const { return window.grid().values()[static_cast<std::size_t>(i)]->text(); }
+  QColor box_colour(int i) const {
+    return window.grid().values()[static_cast<std::size_t>(i)]->palette().color(QPalette::Base);
+  }
+  // The open command with the dialog answering `paths` (nullopt: cancel).
+  void open(InputKind kind, std::optional<QStringList> paths) {
+    dialogs.answers.push_back({!paths.has_value(), paths.value_or(QStringList())});
+    window.open_command(kind);
+  }
+};
+
+}  // namespace k2::testing
