@@ -14,6 +14,7 @@
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_b/com_b_profile.h"
 #include "profiles/obc/obc_profiles.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/frames.h"
 #include "tests/support/reference_fields.h"
 #include "tests/support/tempdir.h"
@@ -23,6 +24,7 @@ namespace {
 
 using testing::Bytes;
 using testing::counted_units;
+using testing::FifoWatch;
 using testing::frame;
 using testing::kiss_frame;
 using testing::obcb_units;
@@ -300,43 +302,6 @@ TEST(Session, SelectChannelCaptionWithAndWithoutUnit) {
   EXPECT_EQ(s.selected_channel(), 6);
 }
 
-// Opens the FIFO for writing once a reader has been waiting on it for a
-// while, so a reader that blocks on it sees the end of the file instead of
-// hanging the test; blocked() tells whether that was needed.
-class FifoWatch {
- public:
-  explicit FifoWatch(std::string path)
-      : path_(std::move(path)), thread_([this] {
-          using namespace std::chrono_literals;
-          const auto start = std::chrono::steady_clock::now();
-          while (!done_ && std::chrono::steady_clock::now() - start < 5s) {
-            std::this_thread::sleep_for(10ms);
-            if (std::chrono::steady_clock::now() - start < 300ms) continue;
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {  // someone holds it open for reading
-              blocked_ = true;
-              ::close(fd);
-              return;
-            }
-          }
-        }) {}
-  ~FifoWatch() { finish(); }
-  bool blocked() {
-    finish();
-    return blocked_;
-  }
-
- private:
-  void finish() {
-    done_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string path_;
-  std::atomic<bool> done_ = false;
-  std::atomic<bool> blocked_ = false;
-  std::thread thread_;
-};
-
 // Anything but a regular file "could not be read" at once, with either
 // reader: a FIFO would wait for a writer for ever, a device never end.
 TEST(Session, OnlyRegularFilesAreRead) {
@@ -346,7 +311,7 @@ TEST(Session, OnlyRegularFilesAreRead) {
   for (const InputKind kind : {InputKind::Kiss, InputKind::Text}) {
     for (const std::string& path : {fifo, std::string("/dev/null")}) {
       Session s(com_b::profile());
-      FifoWatch watch(fifo);
+      FifoWatch watch(fifo, FifoWatch::ReaderWaits);
       const BatchResult r = s.load_batch({{path, kind}});
       EXPECT_FALSE(watch.blocked()) << path;
       EXPECT_FALSE(r.completed) << path;
