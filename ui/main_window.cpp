@@ -24,6 +24,7 @@
 #include "ui/about_box.h"
 #include "ui/channel_grid.h"
 #include "ui/dialogs.h"
+#include "ui/file_paths.h"
 #include "ui/labels.h"
 #include "ui/latin1.h"
 #include "ui/record_keys.h"
@@ -232,28 +233,27 @@ void MainWindow::open_command(InputKind kind) {
   if (batch_running_) return;
   grid_->show_captions();
   session_.begin_open();
-  const std::optional<QStringList> chosen = dialogs_.open_files(this, filters_for(kind));
+  const std::optional<QList<QUrl>> chosen = dialogs_.open_files(this, filters_for(kind));
   if (chosen) {
-    if (selection_text_length(*chosen) > kSelectionTextLimit) {
+    QStringList shown;
+    for (const QUrl& u : *chosen) shown << u.toLocalFile();
+    if (selection_text_length(shown) > kSelectionTextLimit) {
       dialogs_.message(this, latin1(kProgramTitle),
                        QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00e4hlt!"), false);
       return;
     }
     file_list_.clear();
-    for (const QString& p : *chosen) file_list_.push_back({p.toLocal8Bit().toStdString(), kind});
+    for (const QUrl& u : *chosen) file_list_.push_back({local_file_bytes(u), kind});
   }
   // A cancelled dialog reads the last selection again, each file with the
   // reader that read it, so the view comes back as it was.
   load(file_list_);
 }
 
-void MainWindow::open_paths(const QStringList& paths) {
+void MainWindow::open_paths(const std::vector<std::string>& paths) {
   if (batch_running_) return;
   std::vector<BatchEntry> entries;
-  for (const QString& p : paths) {
-    const std::string path = p.toLocal8Bit().toStdString();
-    entries.push_back({path, input_kind_for(profile_, path)});
-  }
+  for (const std::string& path : paths) entries.push_back({path, input_kind_for(profile_, path)});
   load_entries(entries);
 }
 
@@ -323,11 +323,11 @@ void MainWindow::dropEvent(QDropEvent* e) {
 }
 
 void MainWindow::drop_urls(const QList<QUrl>& urls) {
-  QStringList paths;
+  std::vector<std::string> paths;
   for (const QUrl& u : urls) {
-    if (u.isLocalFile()) paths << u.toLocalFile();
+    if (u.isLocalFile()) paths.push_back(local_file_bytes(u));
   }
-  if (!paths.isEmpty()) open_paths(paths);
+  if (!paths.empty()) open_paths(paths);
 }
 
 // --- the window follows the session ----------------------------------------
@@ -337,9 +337,9 @@ bool MainWindow::process_events() {
   return !exit_requested_;
 }
 
-// The status line shows paths, which are in the system's 8-bit encoding.
+// The status line shows paths: bytes, made readable.
 void MainWindow::status_changed() {
-  status_->setText(QString::fromLocal8Bit(session_.status_text().c_str()));
+  status_->setText(readable_path(session_.status_text()));
 }
 
 void MainWindow::counter_changed() {
