@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "core/file_names.h"
+#include "core/path_text.h"
 #include "core/screenshot_file.h"
 #include "ui/dialogs.h"
 
@@ -36,6 +37,19 @@ std::string absolute(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
   return ec ? path : p.string();
+}
+
+// The converter is started with texts, which cannot carry a byte that is no
+// UTF-8 (a Latin-1 "é" of the input file's name): the bitmap's own name is
+// made UTF-8, so that the converter finds the file.
+std::string convertible(const std::string& path) {
+#ifdef Q_OS_WIN
+  return path;
+#else
+  const std::size_t sep = path.rfind('/');
+  const std::size_t name = sep == std::string::npos ? 0 : sep + 1;
+  return path.substr(0, name) + readable_utf8(std::string_view(path).substr(name));
+#endif
 }
 
 // The window's picture as the bytes of a BMP file.
@@ -79,7 +93,7 @@ void Screenshot::take(const Settings& settings) {
     session_.set_status("no input file");
     return;
   }
-  const std::string wanted = absolute(name);
+  const std::string wanted = absolute(convertible(name));
   // The capture shows the window's content without the two controls.
   bar_box_->hide();
   button_->hide();

@@ -185,6 +185,21 @@ TEST(Screenshot, ConverterGetsAnAbsolutePath) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("-shot-pass.bmp")));
 }
 
+// The converter is started with texts, which cannot carry a byte that is no
+// UTF-8: the bitmap of a Latin-1 "passé.txt" is named in UTF-8, so that the
+// converter finds it.
+TEST(Screenshot, InputNameThatIsNoUtf8) {
+  TempDir dir;
+  Shot s(obc::obcb_profile());
+  s.settings(dir.path().string() + "/");
+  s.window.screenshot().set_converter(K2_NCONVERT);
+  s.window.show();
+  s.load(dir.write("pass\xE9.txt", testing::text_unit(testing::frame(0xBB, 0xA1))));
+  s.window.screenshot_button()->click();
+  EXPECT_EQ(final_status(s), q(dir.file("pass\xC3\xA9.png")) + " converted and saved");
+  EXPECT_FALSE(QImage(q(dir.file("pass\xC3\xA9.png"))).isNull());
+}
+
 // The status line names the PNG only once the converter has ended well; a
 // converter that fails is reported, and its bitmap stays.
 TEST(Screenshot, ConverterResultIsReportedWhenItEnds) {
