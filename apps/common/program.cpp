@@ -18,6 +18,7 @@
 #include "core/fields.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 
@@ -82,8 +83,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   const QString name = QString::fromLatin1(profile.program_name.data(),
                                            static_cast<qsizetype>(profile.program_name.size()));
   QCoreApplication::setApplicationName(name);
-  QCoreApplication::setApplicationVersion(
-      QString::fromLatin1(profile.version.data(), static_cast<qsizetype>(profile.version.size())));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
@@ -121,8 +121,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
     return 0;
   }
   if (parser.isSet("version")) {
-    std::printf("%s %s\n", std::string(profile.program_name).c_str(),
-                std::string(profile.version).c_str());
+    std::printf("%s %s\n", std::string(profile.program_name).c_str(), kProgramVersion);
     return 0;
   }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <filesystem>
 
+#include "core/version.h"
 #include "tests/support/frames.h"
 #include "tests/support/tempdir.h"
 
@@ -182,7 +183,8 @@ TEST(Headless, UsageErrors) {
   EXPECT_NE(h.out.find("--csv"), std::string::npos);
   const ProcessResult v = run("comb_decoder", {"--version"});
   EXPECT_EQ(v.exit_code, 0);
-  EXPECT_EQ(v.out, "comb_decoder 0.4\n");
+  // The project version, not the historic release line of the about box.
+  EXPECT_EQ(v.out, std::string("comb_decoder ") + k2::kProgramVersion + "\n");
 }
 
 TEST(Headless, GeneratedPassOfTenThousandFrames) {
