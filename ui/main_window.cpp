@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -20,7 +19,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
@@ -28,6 +26,7 @@
 #include "core/fields.h"
 #include "core/numtext.h"
 #include "ui/about_box.h"
+#include "ui/converter_path.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/trend_chart.h"
@@ -403,14 +402,7 @@ void MainWindow::apply_settings(const Settings& settings) {
 
 QString MainWindow::converter_program() const {
   if (!converter_.isEmpty()) return converter_;
-#ifdef Q_OS_WIN
-  const QString beside = QCoreApplication::applicationDirPath() + "/nconvert.exe";
-#else
-  const QString beside = QCoreApplication::applicationDirPath() + "/nconvert";
-#endif
-  const QFileInfo info(beside);
-  if (info.isFile() && info.isExecutable()) return beside;
-  return QStandardPaths::findExecutable("nconvert");
+  return find_converter(converter_folders(QCoreApplication::applicationDirPath()));
 }
 
 void MainWindow::take_screenshot() {

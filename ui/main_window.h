@@ -65,7 +65,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   // The "S" button: saves the client area as a bitmap and hands it to the
   // converter.
   void take_screenshot();
-  // Where the converter is started from; empty: beside the program, then PATH.
+  // Where the converter is started from; empty: found as find_converter() says.
   void set_converter(const QString& program) { converter_ = program; }
   QString converter_program() const;
   AboutBox* about_box() const { return about_; }
