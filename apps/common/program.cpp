@@ -116,7 +116,8 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   // --csv or --tlm the program runs without a window and loads no GUI
   // platform plugin, so it needs no display.
   if (!parser.parse(arguments)) return usage_error(parser.errorText());
-  if (parser.isSet("help")) {
+  // --help-all would add the toolkit's options, which this parser does not take.
+  if (parser.isSet("help") || parser.isSet("help-all")) {
     std::fputs(local8(parser.helpText()).c_str(), stdout);
     return 0;
   }

@@ -178,9 +178,11 @@ TEST(Headless, UsageErrors) {
     EXPECT_EQ(r.exit_code, 2) << c.args.join(' ').toStdString();
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
   }
-  const ProcessResult h = run("obca_decoder", {"--help"});
-  EXPECT_EQ(h.exit_code, 0);
-  EXPECT_NE(h.out.find("--csv"), std::string::npos);
+  for (const char* help : {"--help", "--help-all", "-h"}) {
+    const ProcessResult h = run("obca_decoder", {help});
+    EXPECT_EQ(h.exit_code, 0) << help;
+    EXPECT_NE(h.out.find("--csv"), std::string::npos) << help;
+  }
   const ProcessResult v = run("comb_decoder", {"--version"});
   EXPECT_EQ(v.exit_code, 0);
   // The project version, not the historic release line of the about box.
