@@ -292,12 +292,14 @@ screenshot)
     input=$prefix/$doc/examples/$sample
     # Screenshots go to the program's folder where it may be written to (it
     # may be here), else to Pictures; the name is the input's, .txt -> .bmp.
-    base=${sample/txt/bmp}
+    base=${sample//txt/bmp}
     [[ $base == *.bmp ]] || base=$base.bmp
     png=${base%.bmp}.png
     where=$prefix/bin
     [[ -w $where ]] || where=$work/home/Pictures
-    if ! env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8 \
+    # A real X server: whatever platform the other tests run on is not used.
+    if ! env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb HOME="$work/home" \
+      XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8 \
       xvfb-run -a -s "-screen 0 1280x1024x24" "$src/tests/packaging/press_screenshot.sh" \
       "$where/$png" env PATH="$work/no-converter" "$prefix/bin/$program" "$input"; then
       fail "$program: no screenshot through $helper"
