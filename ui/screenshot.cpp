@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "core/file_names.h"
+#include "ui/converter_path.h"
 #include "ui/dialogs.h"
 
 namespace k2::ui {
@@ -40,14 +41,7 @@ Screenshot::Screenshot(Session& session, Dialogs& dialogs, QWidget* client, QWid
 
 QString Screenshot::converter_program() const {
   if (!converter_.isEmpty()) return converter_;
-#ifdef Q_OS_WIN
-  const QString beside = QCoreApplication::applicationDirPath() + "/nconvert.exe";
-#else
-  const QString beside = QCoreApplication::applicationDirPath() + "/nconvert";
-#endif
-  const QFileInfo info(beside);
-  if (info.isFile() && info.isExecutable()) return beside;
-  return QStandardPaths::findExecutable("nconvert");
+  return find_converter(converter_folders(QCoreApplication::applicationDirPath()));
 }
 
 void Screenshot::take(const Settings& settings) {
