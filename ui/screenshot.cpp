@@ -17,6 +17,7 @@
 #include "core/file_names.h"
 #include "core/path_text.h"
 #include "core/screenshot_file.h"
+#include "ui/converter_path.h"
 #include "ui/dialogs.h"
 
 namespace k2::ui {
@@ -77,14 +78,7 @@ Screenshot::~Screenshot() {
 
 QString Screenshot::converter_program() const {
   if (!converter_.isEmpty()) return converter_;
-#ifdef Q_OS_WIN
-  const QString beside = QCoreApplication::applicationDirPath() + "/nconvert.exe";
-#else
-  const QString beside = QCoreApplication::applicationDirPath() + "/nconvert";
-#endif
-  const QFileInfo info(beside);
-  if (info.isFile() && info.isExecutable()) return beside;
-  return QStandardPaths::findExecutable("nconvert");
+  return find_converter(converter_folders(QCoreApplication::applicationDirPath()));
 }
 
 void Screenshot::take(const Settings& settings) {

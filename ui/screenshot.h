@@ -37,7 +37,7 @@ class Screenshot {
   // again where settings.screenshot asks for it.
   void take(const Settings& settings);
 
-  // Where the converter is started from; empty: beside the program, then PATH.
+  // Where the converter is started from; empty: found as find_converter() says.
   void set_converter(const QString& program) { converter_ = program; }
   QString converter_program() const;
 

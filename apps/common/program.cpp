@@ -18,6 +18,7 @@
 
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "ui/dialogs.h"
 #include "ui/latin1.h"
 #include "ui/main_window.h"
@@ -111,7 +112,7 @@ void report_settings_problems(Session& session, const SettingsPlaces& places,
 int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setup) {
   const QString name = ui::latin1(profile.program_name);
   QCoreApplication::setApplicationName(name);
-  QCoreApplication::setApplicationVersion(ui::latin1(profile.version));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
   const QStringList arguments = byte_arguments(argc, argv);
 
   const bool has_kiss = profile.offers(InputKind::Kiss);
@@ -142,13 +143,13 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   // --csv or --tlm the program runs without a window and loads no GUI
   // platform plugin, so it needs no display.
   if (!parser.parse(arguments)) return usage_error(parser.errorText());
-  if (parser.isSet("help")) {
+  // --help-all would add the toolkit's options, which this parser does not take.
+  if (parser.isSet("help") || parser.isSet("help-all")) {
     std::fputs(local8(parser.helpText()).c_str(), stdout);
     return 0;
   }
   if (parser.isSet("version")) {
-    std::printf("%s %s\n", std::string(profile.program_name).c_str(),
-                std::string(profile.version).c_str());
+    std::printf("%s %s\n", std::string(profile.program_name).c_str(), kProgramVersion);
     return 0;
   }
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/version.h"
+#include "tests/support/frames.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_text.h"
 #include "tests/support/tempdir.h"
@@ -201,12 +203,15 @@ TEST(Headless, UsageErrors) {
     EXPECT_EQ(r.exit_code, 2) << c.args.join(' ').toStdString();
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
   }
-  const ProcessResult h = run("obca_decoder", {"--help"});
-  EXPECT_EQ(h.exit_code, 0);
-  EXPECT_NE(h.out.find("--csv"), std::string::npos);
+  for (const char* help : {"--help", "--help-all", "-h"}) {
+    const ProcessResult h = run("obca_decoder", {help});
+    EXPECT_EQ(h.exit_code, 0) << help;
+    EXPECT_NE(h.out.find("--csv"), std::string::npos) << help;
+  }
   const ProcessResult v = run("comb_decoder", {"--version"});
   EXPECT_EQ(v.exit_code, 0);
-  EXPECT_EQ(v.out, "comb_decoder 0.4\n");
+  // The project version, not the historic release line of the about box.
+  EXPECT_EQ(v.out, std::string("comb_decoder ") + k2::kProgramVersion + "\n");
 }
 
 TEST(Headless, GeneratedPassOfTenThousandFrames) {
