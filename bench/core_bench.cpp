@@ -58,6 +58,33 @@ void BM_KissReader(benchmark::State& state) {
 }
 BENCHMARK(BM_KissReader)->Unit(benchmark::kMillisecond);
 
+// A whole batch of one file from the disk (the page cache): opening it as a
+// regular file, reading it in pieces, decoding and the closing steps.
+void load_from_file(benchmark::State& state, const char* format, k2::InputKind kind) {
+  const auto dir = std::filesystem::temp_directory_path() / "k2_bench_load";
+  std::filesystem::create_directories(dir);
+  const std::string input = (dir / (std::string("pass.") + format)).string();
+  { std::ofstream(input, std::ios::binary) << pass_file(format); }
+  k2::Session s(k2::obc::obcb_profile());
+  for (auto _ : state) {
+    s.begin_open();
+    benchmark::DoNotOptimize(s.load_batch({{input, kind}}).completed);
+  }
+  state.counters["records"] = s.store().count();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pass_file(format).size()));
+  std::filesystem::remove_all(dir);
+}
+
+void BM_LoadTextFile(benchmark::State& state) {
+  load_from_file(state, "text", k2::InputKind::Text);
+}
+BENCHMARK(BM_LoadTextFile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadKissFile(benchmark::State& state) {
+  load_from_file(state, "kiss", k2::InputKind::Kiss);
+}
+BENCHMARK(BM_LoadKissFile)->Unit(benchmark::kMillisecond);
+
 void BM_CsvExport(benchmark::State& state) {
   k2::Session s(k2::obc::obcb_profile());
   k2::parse_kiss(s, pass_file("kiss"));

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/fields.h"
+#include "core/file_names.h"
 #include "core/numtext.h"
 
 namespace k2 {
@@ -61,22 +62,42 @@ std::string tlm_text(const TelemetryProfile& profile, const std::vector<std::str
   return out;
 }
 
+namespace {
+// The folder part of `path`, with its separator: "" for a bare name.
+std::string folder_of(const std::string& path) {
+  const std::size_t sep = path.find_last_of(kDirSeparator == '/' ? "/" : "/\\");
+  return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+}  // namespace
+
 bool write_file_replacing(const std::string& path, std::string_view content) {
   namespace fs = std::filesystem;
+  std::error_code ec;
+  // The bits the user gave the file being replaced, which the new one keeps.
+  const fs::file_status old = fs::status(fs::path(path), ec);
+  const bool replacing = !ec && fs::is_regular_file(old);
+  // A short name beside the file: it fits wherever the file's own name fits.
+  const std::string folder = folder_of(path);
   std::random_device rd;
   std::string tmp;
   std::FILE* f = nullptr;
   for (int attempt = 0; attempt < 16 && f == nullptr; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", static_cast<unsigned>(rd()));
-    tmp = path + suffix;
+    char name[16];
+    std::snprintf(name, sizeof name, ".~%08x", static_cast<unsigned>(rd()));
+    tmp = folder + name;
     f = std::fopen(tmp.c_str(), "wbx");  // exclusive: never reuse a file that exists
   }
   if (f == nullptr) return false;
-  bool ok = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  bool ok = true;
+  if (replacing) {
+    // Before any content is written, so a private file's data never lie open.
+    fs::permissions(fs::path(tmp), old.permissions() & fs::perms::mask, ec);
+    ok = !ec;
+  }
+  ok = ok &&
+       (content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size());
   ok = (std::fflush(f) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
-  std::error_code ec;
   if (ok) {
     fs::rename(fs::path(tmp), fs::path(path), ec);
     ok = !ec;

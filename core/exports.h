@@ -22,8 +22,10 @@ std::string csv_text(const TelemetryProfile& profile, const RecordStore& store, 
 std::string tlm_text(const TelemetryProfile& profile, const std::vector<std::string>& value_texts,
                      int checked);
 
-// Writes `content` to a temporary file beside `path` and renames it over
-// `path` once it is complete. On failure the old file stays as it was.
+// Writes `content` to a temporary file beside `path` (a short name, which
+// fits wherever `path` fits) and renames it over `path` once it is complete.
+// A file replaced passes its permission bits on to the new one. On failure
+// the old file stays as it was.
 bool write_file_replacing(const std::string& path, std::string_view content);
 
 }  // namespace k2

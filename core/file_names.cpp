@@ -30,9 +30,13 @@ std::string screenshot_name(std::string_view current_path, std::string_view imag
   return out;
 }
 
-std::string png_name(std::string_view bitmap_path) {
-  std::string out(bitmap_path);
-  if (out.size() >= 4 && out.compare(out.size() - 4, 4, ".bmp") == 0) out.resize(out.size() - 4);
+std::string png_name(std::string_view bitmap_path, char separator) {
+  const char separators[] = {separator, '/'};
+  const std::size_t sep = bitmap_path.find_last_of(std::string_view(separators, 2));
+  const std::size_t name_start = sep == std::string_view::npos ? 0 : sep + 1;
+  const std::size_t dot = bitmap_path.rfind('.');
+  std::string out(bitmap_path.substr(
+      0, dot == std::string_view::npos || dot < name_start ? bitmap_path.size() : dot));
   return out + ".png";
 }
 

@@ -30,7 +30,8 @@ std::string output_name(std::string_view path, std::string_view extension,
 std::string screenshot_name(std::string_view current_path, std::string_view image_path,
                             char separator = kDirSeparator);
 
-// The PNG the converter writes beside a bitmap: the same name, extension "png".
-std::string png_name(std::string_view bitmap_path);
+// The PNG the converter writes beside a bitmap: the file name's last
+// extension replaced by "png" (a name without one gets ".png" appended).
+std::string png_name(std::string_view bitmap_path, char separator = kDirSeparator);
 
 }  // namespace k2

@@ -115,14 +115,36 @@ LoadOutcome Session::load_file(const std::string& path, InputKind kind) {
   return kind == InputKind::Kiss ? read_kiss_capture(*this, path) : read_debug_print(*this, path);
 }
 
+void Session::note_input(const std::string& path) {
+  const std::optional<FileId> id = file_id(path);
+  if (!id) return;
+  batch_files_.push_back(*id);
+  if (std::find(files_read_.begin(), files_read_.end(), *id) == files_read_.end()) {
+    files_read_.push_back(*id);
+  }
+}
+
+bool Session::is_batch_input(const std::string& path) const {
+  const std::optional<FileId> id = file_id(path);
+  if (!id) return false;  // no such file: nothing would be replaced
+  if (std::find(batch_files_.begin(), batch_files_.end(), *id) != batch_files_.end()) return true;
+  // The entries after a file that ended the batch, as their names stand now.
+  return std::any_of(batch_paths_.begin(), batch_paths_.end(),
+                     [&](const std::string& p) { return file_id(p) == id; });
+}
+
 BatchResult Session::load_batch(const std::vector<BatchEntry>& entries) {
   BatchResult result;
   const long long not_stored_before = frames_not_stored_;
   batch_running_ = true;
   view_pending_ = false;
   view_updated_ = std::chrono::steady_clock::now();
+  batch_paths_.clear();
+  batch_files_.clear();
+  for (const BatchEntry& e : entries) batch_paths_.push_back(e.path);
   for (const BatchEntry& e : entries) {
     current_path_ = e.path;
+    note_input(e.path);
     set_status(e.path);
     if (!sink_->process_events()) {
       result.completed = false;
@@ -255,6 +277,10 @@ bool Session::write_export(std::string_view extension, std::string_view text) {
     return false;
   }
   const std::string name = output_name(current_path_, extension);
+  if (is_batch_input(name)) {
+    set_status(name + " could not be written: it is an input file");
+    return false;
+  }
   const bool ok = write_file_replacing(name, text);
   set_status(name + (ok ? " has been written" : " could not be written"));
   return ok;

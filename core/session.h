@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_id.h"
 #include "core/file_source.h"
 #include "core/frame_buffer.h"
 #include "core/profile.h"
@@ -100,6 +101,10 @@ class Session {
   void closing_steps();
   // How often a batch brings the chart and the record view up to date.
   void set_view_interval(std::chrono::milliseconds interval) { view_interval_ = interval; }
+  // Whether `path` names a file of the last batch (by any of its names).
+  bool is_batch_input(const std::string& path) const;
+  // Every file taken up by a batch since the program started.
+  const std::vector<FileId>& files_read() const { return files_read_; }
 
   // --- the view ---------------------------------------------------------
   int scroll_position() const { return scroll_pos_; }
@@ -134,6 +139,8 @@ class Session {
   void set_counter();
   // Closing steps 3 and 4: the initial channel selected, the record shown.
   void update_view();
+  // Notes the file of a batch entry as it is taken up.
+  void note_input(const std::string& path);
   // Writes `text` to the file named after current_path with `extension`.
   bool write_export(std::string_view extension, std::string_view text);
 
@@ -151,6 +158,9 @@ class Session {
   std::string frame_dump_;
   std::string line_count_;
   long long frames_not_stored_ = 0;
+  std::vector<std::string> batch_paths_;
+  std::vector<FileId> batch_files_;
+  std::vector<FileId> files_read_;
 
   bool batch_running_ = false;
   bool view_pending_ = false;  // a file of the batch has not reached the chart and view yet

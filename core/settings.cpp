@@ -26,17 +26,31 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+void note_problem(Settings& s, int line, SettingsProblem::Kind kind, std::string_view key) {
+  ++s.problem_lines;
+  if (s.problems.size() < Settings::kProblemsKept) {
+    s.problems.push_back({line, kind, std::string(key)});
+  }
+}
+
 }  // namespace
 
 void apply_settings_text(Settings& s, std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  int number = 0;
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
+    if (eq == std::string_view::npos) {
+      note_problem(s, number, SettingsProblem::NoEquals, {});
+      continue;
+    }
     const std::string_view key = trim(line.substr(0, eq));
     const std::string_view value = trim(line.substr(eq + 1));
     if (equals_ignoring_case(key, "IMAGE_PATH")) {
@@ -47,8 +61,25 @@ void apply_settings_text(Settings& s, std::string_view text) {
       s.tcp_host = std::string(value);
     } else if (equals_ignoring_case(key, "TCP_PORT")) {
       s.tcp_port = std::string(value);
+    } else {
+      note_problem(s, number, SettingsProblem::UnknownKey, key);
     }
   }
+}
+
+std::string settings_problems_text(std::string_view path, const Settings& s) {
+  if (s.problem_lines == 0) return {};
+  std::string out(path);
+  out += ": ";
+  for (std::size_t i = 0; i < s.problems.size(); ++i) {
+    const SettingsProblem& p = s.problems[i];
+    if (i > 0) out += "; ";
+    out += "line " + std::to_string(p.line) + ": ";
+    out += p.kind == SettingsProblem::UnknownKey ? "unknown key " + p.key : "no \"=\"";
+  }
+  const int more = s.problem_lines - static_cast<int>(s.problems.size());
+  if (more > 0) out += "; " + std::to_string(more) + " more";
+  return out;
 }
 
 Settings read_settings(const std::string& path, std::string default_image_path) {

@@ -2,9 +2,10 @@
 // window was saved to into a PNG beside it, can make one colour transparent, can reduce the
 // colours to a palette, and can delete the BMP once the PNG is written.
 //
-//   nconvert [-out png] [-transpcolor R G B] [-colors N] [-quiet] [-D] FILE...
+//   nconvert [-out png] [-transpcolor R G B] [-colors N] [-quiet] [-D] [--] FILE...
 //
-// Options come before the files; every argument from the first file on is a file.
+// Options come before the files; every argument from the first file on is a file, and so is
+// every argument after "--" (a file whose name begins with "-").
 // Exit status: 0 done, 1 a file could not be converted (the others still are), 2 usage error.
 
 #include <QCoreApplication>
@@ -26,14 +27,15 @@
 namespace {
 
 const char kSynopsis[] =
-    "Usage: nconvert [-out png] [-transpcolor R G B] [-colors N] [-quiet] [-D] FILE...\n";
+    "Usage: nconvert [-out png] [-transpcolor R G B] [-colors N] [-quiet] [-D] [--] FILE...\n";
 const char kDetails[] =
     "Writes each FILE as a PNG beside it, with its extension replaced by .png.\n"
     "  -out png            output format (PNG is the only one)\n"
     "  -transpcolor R G B  pixels of exactly this colour (0..255 each) become transparent\n"
     "  -colors N           write a palette PNG of at most N colours (2..256)\n"
     "  -quiet              print nothing\n"
-    "  -D                  delete each FILE once its PNG has been written\n";
+    "  -D                  delete each FILE once its PNG has been written\n"
+    "  --                  end of the options: every argument after it is a FILE\n";
 
 struct Options {
   std::optional<QRgb> transparent;  // the RGB that becomes transparent, alpha bits clear
@@ -62,7 +64,10 @@ QString parse(const QStringList& args, Options& o) {
   for (; i < args.size() && o.files.isEmpty(); ++i) {
     const QString& a = args[i];
     QStringList v;
-    if (a == "--help") {
+    if (a == "--") {
+      o.files = args.mid(i + 1);
+      break;
+    } else if (a == "--help") {
       o.help = true;
       return {};
     } else if (a == "-quiet") {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 
+#include "core/version.h"
 #include "ui/fonts.h"
 #include "ui/labels.h"
 #include "ui/twips.h"
@@ -38,6 +40,7 @@ constexpr char kIconPicture[] = ":/k2/images/icon.svg";
 const QString kTitle = QStringLiteral("Korvella-2 Telemetry Decoder");
 const QString kCallsign = QStringLiteral("QX4ZT");
 const QString kRightsHolder = QStringLiteral("(c) QX4ZT");
+const QString kLicence = QStringLiteral("License: GPL-3.0-or-later");
 const QString kWebAddress = QStringLiteral("https://korvella2.example.org");
 const QString kMailAddress = QStringLiteral("qx4zt@example.org");
 
@@ -186,9 +189,24 @@ AboutBox::AboutBox(const AboutTexts& texts, QWidget* parent)
     fit_line(subtitle, px(3735));
   }
 
+  // The licence shares the rights holder's row, from the address column on.
   auto* rights = text_label(this, "RightsLabel", kRightsHolder,
-                            px_rect(120, has_subtitle ? 720 : 600, 3735, 255), label_font);
-  fit_line(rights, px(3735));
+                            px_rect(120, has_subtitle ? 720 : 600, 900, 255), label_font);
+  fit_line(rights, rights->width());
+
+  // The licence on the rights holder's row and the program's own version (as
+  // --version prints it) on the callsign's row, both flush with the version
+  // frame's right edge: beside the historic release line.
+  const auto right_column = [&](const char* name, const QString& text, int y) {
+    auto* label = text_label(this, name, text, px_rect(1080, y, 2415, 255), label_font);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    fit_line(label, label->width());
+  };
+  right_column("LicenseLabel", kLicence, has_subtitle ? 720 : 600);
+  right_column(
+      "ProgramVersionLabel",
+      QCoreApplication::applicationName() + QLatin1Char(' ') + QString::fromLatin1(kProgramVersion),
+      has_subtitle ? 1320 : 1080);
 
   auto* callsign =
       text_label(this, "CallsignLabel", kCallsign,

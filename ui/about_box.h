@@ -1,6 +1,7 @@
 // The "Info" window of the decoder programs: the family's name, the program's
-// version and release date, the maker's callsign and addresses, a picture of
-// the satellite and the warranty disclaimer. It only displays.
+// historic version and release date with its current version beside them,
+// the maker's callsign, addresses and licence, a picture of the satellite and
+// the warranty disclaimer. It only displays.
 #pragma once
 
 #include <QDialog>

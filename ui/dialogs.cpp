@@ -7,13 +7,14 @@
 
 namespace k2::ui {
 
-std::optional<QStringList> DesktopDialogs::open_files(QWidget* parent, const QStringList& filters) {
+std::optional<QList<QUrl>> DesktopDialogs::open_files(QWidget* parent, const QStringList& filters) {
   QStringList filter_texts;
   for (qsizetype i = 0; i + 1 < filters.size(); i += 2) {
     filter_texts << filters[i];  // "Text Files (*.txt)" carries its pattern
   }
-  const QStringList files =
-      QFileDialog::getOpenFileNames(parent, QString(), QString(), filter_texts.join(";;"));
+  const QList<QUrl> files =
+      QFileDialog::getOpenFileUrls(parent, QString(), QUrl(), filter_texts.join(";;"), nullptr,
+                                   QFileDialog::Options(), {"file"});
   if (files.isEmpty()) return std::nullopt;
   return files;
 }

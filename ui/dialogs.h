@@ -2,8 +2,10 @@
 // interface so that tests can answer them.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 class QWidget;
@@ -13,9 +15,11 @@ namespace k2::ui {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // The files chosen, in the dialog's order, or nothing when cancelled.
-  // `filters` are pairs of description and pattern, the first in force.
-  virtual std::optional<QStringList> open_files(QWidget* parent, const QStringList& filters) = 0;
+  // The files chosen, in the dialog's order, or nothing when cancelled:
+  // URLs, which keep the bytes of a name that is no text in the locale's
+  // encoding. `filters` are pairs of description and pattern, the first in
+  // force.
+  virtual std::optional<QList<QUrl>> open_files(QWidget* parent, const QStringList& filters) = 0;
   // A modal message box with an OK button.
   virtual void message(QWidget* parent, const QString& title, const QString& text,
                        bool information_icon) = 0;
@@ -24,7 +28,7 @@ class Dialogs {
 // The real dialogs of the desktop.
 class DesktopDialogs : public Dialogs {
  public:
-  std::optional<QStringList> open_files(QWidget* parent, const QStringList& filters) override;
+  std::optional<QList<QUrl>> open_files(QWidget* parent, const QStringList& filters) override;
   void message(QWidget* parent, const QString& title, const QString& text,
                bool information_icon) override;
 };

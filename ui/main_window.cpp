@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QUrl>
 #include <algorithm>
 
@@ -25,6 +26,7 @@
 #include "ui/channel_grid.h"
 #include "ui/dialogs.h"
 #include "ui/eliding_line.h"
+#include "ui/file_paths.h"
 #include "ui/labels.h"
 #include "ui/latin1.h"
 #include "ui/record_keys.h"
@@ -266,25 +268,24 @@ void MainWindow::open_command(InputKind kind) {
   if (batch_running_) return;
   // The window stays as it is until files have been chosen: Cancel changes
   // nothing, not the records, the record on show or the selected channel.
-  const std::optional<QStringList> chosen = dialogs_.open_files(this, filters_for(kind));
+  const std::optional<QList<QUrl>> chosen = dialogs_.open_files(this, filters_for(kind));
   if (!chosen) return;
-  if (selection_text_length(*chosen) > kSelectionTextLimit) {
+  QStringList shown;
+  for (const QUrl& u : *chosen) shown << u.toLocalFile();
+  if (selection_text_length(shown) > kSelectionTextLimit) {
     dialogs_.message(this, latin1(kProgramTitle),
                      QString::fromUtf8("Es wurden zu viele Dateien ausgew\u00e4hlt!"), false);
     return;
   }
   std::vector<BatchEntry> entries;
-  for (const QString& p : *chosen) entries.push_back({p.toLocal8Bit().toStdString(), kind});
+  for (const QUrl& u : *chosen) entries.push_back({local_file_bytes(u), kind});
   load_entries(entries);
 }
 
-void MainWindow::open_paths(const QStringList& paths) {
+void MainWindow::open_paths(const std::vector<std::string>& paths) {
   if (batch_running_) return;
   std::vector<BatchEntry> entries;
-  for (const QString& p : paths) {
-    const std::string path = p.toLocal8Bit().toStdString();
-    entries.push_back({path, input_kind_for(profile_, path)});
-  }
+  for (const std::string& path : paths) entries.push_back({path, input_kind_for(profile_, path)});
   load_entries(entries);
 }
 
@@ -356,11 +357,11 @@ void MainWindow::dropEvent(QDropEvent* e) {
 }
 
 void MainWindow::drop_urls(const QList<QUrl>& urls) {
-  QStringList paths;
+  std::vector<std::string> paths;
   for (const QUrl& u : urls) {
-    if (u.isLocalFile()) paths << u.toLocalFile();
+    if (u.isLocalFile()) paths.push_back(local_file_bytes(u));
   }
-  if (!paths.isEmpty()) open_paths(paths);
+  if (!paths.empty()) open_paths(paths);
 }
 
 // --- the window follows the session ----------------------------------------
@@ -394,10 +395,8 @@ void MainWindow::scroll_range_changed() {
 }
 
 void MainWindow::show_bottom_line() {
-  // The status line shows paths, which are in the system's 8-bit encoding.
-  if (pending_ & kStatusPending) {
-    status_->setText(QString::fromLocal8Bit(session_.status_text().c_str()));
-  }
+  // The status line shows paths: bytes, made readable.
+  if (pending_ & kStatusPending) status_->setText(readable_path(session_.status_text()));
   if (pending_ & kCounterPending) counter_->setText(latin1(session_.counter_text()));
   if (pending_ & kScrollPending) {
     updating_ = true;

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/session.h"
@@ -45,7 +46,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   // Loads files as one batch, each with the reader its name picks (.kss:
   // KISS capture where the program reads them), as files dropped on the
   // window are.
-  void open_paths(const QStringList& paths);
+  void open_paths(const std::vector<std::string>& paths);
   // Loads a new batch of files with the given readers, as an open command
   // does after its dialog.
   void load_entries(const std::vector<BatchEntry>& entries);

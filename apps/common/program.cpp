@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@
 
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "ui/dialogs.h"
 #include "ui/latin1.h"
 #include "ui/main_window.h"
@@ -32,6 +34,26 @@ std::string local8(const QString& s) {
 void print_err(const std::string& s) {
   std::fputs(s.c_str(), stderr);
   std::fputc('\n', stderr);
+}
+
+// The command line as texts that give their bytes back unchanged: Latin-1
+// maps each byte to one character. A file name is whatever bytes it is, text
+// in the locale's encoding or not; the options are ASCII and read the same.
+QStringList byte_arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLatin1(argv[i]);
+  return arguments;
+}
+
+std::string argument_bytes(const QString& argument) {
+  return argument.toLatin1().toStdString();
+}
+
+// A run that stored no frame of the program's kind writes its files all the
+// same; this tells a script that it found nothing.
+void report_empty_batch(const Session& s) {
+  if (s.store().count() > 0) return;
+  print_err("no " + std::string(s.profile().record_kind_label) + " frames in the batch");
 }
 
 // The user's decimal separator; the files written are ASCII, so a separator
@@ -78,12 +100,20 @@ Settings load_settings(const SettingsPlaces& places) {
   return read_settings(local8(settings_file(places)), local8(default_image_path(places)));
 }
 
+void report_settings_problems(Session& session, const SettingsPlaces& places,
+                              const Settings& settings) {
+  const std::string text =
+      settings_problems_text(QFile::encodeName(settings_file(places)).toStdString(), settings);
+  if (text.empty()) return;
+  print_err(text);
+  session.set_status(text);
+}
+
 int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setup) {
   const QString name = ui::latin1(profile.program_name);
   QCoreApplication::setApplicationName(name);
-  QCoreApplication::setApplicationVersion(ui::latin1(profile.version));
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
+  const QStringList arguments = byte_arguments(argc, argv);
 
   const bool has_kiss = profile.offers(InputKind::Kiss);
   QCommandLineParser parser;
@@ -104,7 +134,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   parser.addPositionalArgument("FILE", "Input files, loaded as one batch.", "FILE...");
 
   auto usage_error = [&](const QString& why) {
-    print_err(local8(name + ": " + why));
+    print_err(local8(name) + ": " + argument_bytes(why));
     std::fputs(local8(parser.helpText()).c_str(), stderr);
     return 2;
   };
@@ -113,13 +143,13 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   // --csv or --tlm the program runs without a window and loads no GUI
   // platform plugin, so it needs no display.
   if (!parser.parse(arguments)) return usage_error(parser.errorText());
-  if (parser.isSet("help")) {
+  // --help-all would add the toolkit's options, which this parser does not take.
+  if (parser.isSet("help") || parser.isSet("help-all")) {
     std::fputs(local8(parser.helpText()).c_str(), stdout);
     return 0;
   }
   if (parser.isSet("version")) {
-    std::printf("%s %s\n", std::string(profile.program_name).c_str(),
-                std::string(profile.version).c_str());
+    std::printf("%s %s\n", std::string(profile.program_name).c_str(), kProgramVersion);
     return 0;
   }
 
@@ -141,7 +171,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   // One batch, each file with the reader --format or its name picks.
   std::vector<BatchEntry> entries;
   for (const QString& f : files) {
-    const std::string path = local8(f);
+    const std::string path = argument_bytes(f);
     const InputKind kind = format == "auto"   ? input_kind_for(profile, path)
                            : format == "kiss" ? InputKind::Kiss
                                               : InputKind::Text;
@@ -167,6 +197,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
     window.apply_settings(settings);
     if (setup) setup(window, settings);
     window.show();
+    report_settings_problems(session, places, settings);
     if (!entries.empty()) {
       QTimer::singleShot(0, &window, [&] {
         window.load_entries(entries);
@@ -194,6 +225,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   if (result.frames_not_stored > 0) {
     print_err(frames_not_stored_text(result.frames_not_stored, s.store().capacity()));
   }
+  report_empty_batch(s);
   if (record_set) s.scroll_to(record);
 
   int rc = 0;

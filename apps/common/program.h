@@ -6,6 +6,10 @@
 #include "core/profile.h"
 #include "core/settings.h"
 
+namespace k2 {
+class Session;
+}
+
 namespace k2::ui {
 class MainWindow;
 }
@@ -49,5 +53,10 @@ QString default_image_path(const SettingsPlaces& places);
 
 // The defaults, then settings_file() if it can be read.
 Settings load_settings(const SettingsPlaces& places);
+
+// After start-up: the lines of settings_file() that were passed over, named
+// once in the status line and on stderr. Nothing when there were none.
+void report_settings_problems(Session& session, const SettingsPlaces& places,
+                              const Settings& settings);
 
 }  // namespace k2::app

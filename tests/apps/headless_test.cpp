@@ -1,10 +1,19 @@
 // The four programs run as processes on files in a temporary folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
+#include "core/version.h"
+#include "tests/support/frames.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_text.h"
 #include "tests/support/tempdir.h"
@@ -18,8 +27,47 @@ using testing::read_file;
 using testing::TempDir;
 
 ProcessResult run(const std::string& program, const QStringList& args,
-                  const char* locale = "C.UTF-8") {
-  return testing::run_without_display(q(std::string(K2_BIN_DIR) + "/" + program), args, locale);
+                  const char* locale = "C.UTF-8", int timeout_ms = 60000) {
+  return testing::run_without_display(q(std::string(K2_BIN_DIR) + "/" + program), args, locale,
+                                      timeout_ms);
+}
+
+// Runs a program with arguments of any bytes: a QProcess would pass them
+// through a text conversion first.
+ProcessResult run_bytes(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& scratch) {
+  const std::string path = std::string(K2_BIN_DIR) + "/" + program;
+  std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text = {"LC_ALL=C.UTF-8"};
+  for (char** e = environ; *e; ++e) {
+    const std::string_view v(*e);
+    if (!v.starts_with("LC_ALL=") && !v.starts_with("DISPLAY=") &&
+        !v.starts_with("WAYLAND_DISPLAY=") && !v.starts_with("QT_QPA_PLATFORM=")) {
+      env_text.emplace_back(v);
+    }
+  }
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  const std::string out = scratch + ".out", err = scratch + ".err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ProcessResult r;
+  const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (rc != 0 || waitpid(pid, &status, 0) != pid) return r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = read_file(out);
+  r.err = read_file(err);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return r;
 }
 
 std::string sample(const std::string& name) {
@@ -155,12 +203,15 @@ TEST(Headless, UsageErrors) {
     EXPECT_EQ(r.exit_code, 2) << c.args.join(' ').toStdString();
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
   }
-  const ProcessResult h = run("obca_decoder", {"--help"});
-  EXPECT_EQ(h.exit_code, 0);
-  EXPECT_NE(h.out.find("--csv"), std::string::npos);
+  for (const char* help : {"--help", "--help-all", "-h"}) {
+    const ProcessResult h = run("obca_decoder", {help});
+    EXPECT_EQ(h.exit_code, 0) << help;
+    EXPECT_NE(h.out.find("--csv"), std::string::npos) << help;
+  }
   const ProcessResult v = run("comb_decoder", {"--version"});
   EXPECT_EQ(v.exit_code, 0);
-  EXPECT_EQ(v.out, "comb_decoder 0.4\n");
+  // The project version, not the historic release line of the about box.
+  EXPECT_EQ(v.out, std::string("comb_decoder ") + k2::kProgramVersion + "\n");
 }
 
 TEST(Headless, GeneratedPassOfTenThousandFrames) {
@@ -176,6 +227,90 @@ TEST(Headless, GeneratedPassOfTenThousandFrames) {
   EXPECT_NE(r.err.find("3 frames not stored: the store holds 10000 records"), std::string::npos);
   const std::string csv = read_file(dir.file("big.csv"));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 10001);
+}
+
+// An output named like a file of the batch is refused and the file stays:
+// the input whose own output name is itself, and the first file of a batch
+// whose last file names the output.
+TEST(Headless, OutputNeverReplacesAnInput) {
+  struct Case {
+    QStringList options;
+    std::vector<const char*> inputs;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {{"--csv"}, {"pass.csv"}, "pass.csv"},
+      {{"--tlm"}, {"b.tlm", "b.txt"}, "b.tlm"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string content = read_file(sample("obcb_pass.txt"));
+    QStringList args = c.options;
+    for (const char* name : c.inputs) args << q(dir.write(name, content));
+    const ProcessResult r = run("obcb_decoder", args);
+    EXPECT_EQ(r.exit_code, 1) << c.refused;
+    EXPECT_EQ(r.err, dir.file(c.refused) + " could not be written: it is an input file\n");
+    for (const char* name : c.inputs) EXPECT_EQ(read_file(dir.file(name)), content) << name;
+  }
+}
+
+// Only regular files are read, and a read error is not the end of a file:
+// each "could not be read" at once, exit status 1, nothing written. A FIFO
+// or a device would otherwise keep the program waiting for ever; the
+// program's own memory, read from its start, fails at the first read.
+TEST(Headless, FilesThatCannotBeReadEndTheRun) {
+  TempDir dir;
+  const std::string fifo = dir.file("fifo.kss");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/proc/self/mem", dir.file("failing.kss"));
+  struct Case {
+    std::string path;
+    const char* format;
+  };
+  const Case cases[] = {{fifo, "kiss"},
+                        {fifo, "text"},
+                        {"/dev/zero", "kiss"},
+                        {"/dev/zero", "text"},
+                        {dir.file("failing.kss"), "kiss"}};
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r =
+        run("obcb_decoder", {"--csv", "--format", c.format, q(c.path)}, "C.UTF-8", 10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9)) << c.path;
+    EXPECT_EQ(r.exit_code, 1) << c.path;
+    EXPECT_EQ(r.err, c.path + " could not be read\n") << c.path;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("fifo.csv")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("failing.csv")));
+}
+
+// A file name is the bytes on the command line, whether or not they are
+// text in the locale's encoding (a Latin-1 "é" under UTF-8).
+TEST(Headless, FileNameBytesAreKept) {
+  TempDir dir;
+  const std::string input = dir.write("pass\xE9.txt", read_file(sample("comb_pass.txt")));
+  const ProcessResult r = run_bytes("comb_decoder", {"--csv", input}, dir.file("run"));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, dir.file("pass\xE9.csv") + " has been written\n");
+  EXPECT_EQ(read_file(dir.file("pass\xE9.csv")), read_file(golden("comb_text.csv")));
+}
+
+// A run that found no frame of the program's kind writes its files as usual
+// but says so, so that a script notices.
+TEST(Headless, BatchWithoutOwnFramesSaysSo) {
+  TempDir dir;
+  const std::string empty = dir.write("empty.txt", "");
+  const std::string other = dir.write("other.txt", read_file(sample("obca_pass.txt")));
+  const ProcessResult r = run("comb_decoder", {"--csv", q(empty), q(other)});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "no COM B (FSK Transceiver) frames in the batch\n");
+  EXPECT_EQ(r.out, dir.file("other.csv") + " has been written\n");
+  EXPECT_EQ(read_file(dir.file("other.csv")).find("\r\n"),
+            read_file(dir.file("other.csv")).size() - 2);
+  const ProcessResult own = run("obca_decoder", {"--csv", q(empty), q(other)});
+  EXPECT_EQ(own.exit_code, 0);
+  EXPECT_EQ(own.err, "");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/session.h"
@@ -156,6 +158,87 @@ TEST_F(ExportTest, UnwritableTargetKeepsTheOldFileAndSaysSo) {
   t.load_batch({{dir_.file("nodir/pass.txt"), InputKind::Text}});
   EXPECT_FALSE(t.write_csv());
   EXPECT_EQ(t.status_text(), dir_.file("nodir/pass.csv") + " could not be written");
+}
+
+// An output never replaces a file of the batch, whichever of its names the
+// output would have: the input itself, a later input, a second hard link or
+// a symbolic link to an input.
+TEST_F(ExportTest, OutputThatIsAnInputOfTheBatchIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string unit = text_unit(frame(0xBB, 0xA1));
+  struct Case {
+    const char* why;
+    std::vector<std::string> inputs;  // written with a unit each, loaded in this order
+    const char* output;               // the output the command would write
+    const char* link_to;              // the output is made a link to this input first
+    bool symbolic;
+  };
+  const Case cases[] = {
+      {"the input's own output name", {"pass.csv"}, "pass.csv", nullptr, false},
+      {"the first input, named after the last", {"b.tlm", "b.txt"}, "b.tlm", nullptr, false},
+      {"a second name of an input", {"data.txt", "x.txt"}, "x.csv", "data.txt", false},
+      {"a symbolic link to an input", {"data.txt", "y.txt"}, "y.tlm", "data.txt", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::vector<BatchEntry> batch;
+    for (const std::string& name : c.inputs) {
+      batch.push_back({dir.write(name, unit + name), InputKind::Text});
+    }
+    const std::string output = dir.file(c.output);
+    if (c.link_to && c.symbolic) fs::create_symlink(dir.file(c.link_to), output);
+    if (c.link_to && !c.symbolic) fs::create_hard_link(dir.file(c.link_to), output);
+    Session s(obc::obcb_profile());
+    s.begin_open();
+    ASSERT_TRUE(s.load_batch(batch).completed) << c.why;
+    const bool csv = output.ends_with(".csv");
+    EXPECT_FALSE(csv ? s.write_csv() : s.write_tlm()) << c.why;
+    EXPECT_EQ(s.status_text(), output + " could not be written: it is an input file") << c.why;
+    for (const std::string& name : c.inputs) {
+      EXPECT_EQ(read_file(dir.file(name)), unit + name) << c.why << ": " << name;
+    }
+    EXPECT_EQ(read_file(output), unit + (c.link_to ? c.link_to : c.output)) << c.why;
+    // The other export, named after no input, is written as usual.
+    EXPECT_TRUE(csv ? s.write_tlm() : s.write_csv()) << c.why;
+  }
+}
+
+// Replacing an output keeps what the user set on the old file: a private
+// CSV stays private. A new file gets the usual bits of a new file.
+TEST_F(ExportTest, ReplacingKeepsThePermissionBits) {
+  namespace fs = std::filesystem;
+  Session s(obc::obcb_profile());
+  load(s, text_unit(frame(0xBB, 0xA1)));
+  ASSERT_TRUE(s.write_tlm());
+  const fs::perms fresh = fs::status(dir_.file("pass.tlm")).permissions();
+  EXPECT_EQ(fresh, fs::status(dir_.write("other.txt", "x")).permissions());
+  for (const fs::perms p : {fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                            fs::perms::owner_read}) {
+    dir_.write("pass.csv", "old");
+    fs::permissions(dir_.file("pass.csv"), p);
+    ASSERT_TRUE(s.write_csv());
+    EXPECT_EQ(fs::status(dir_.file("pass.csv")).permissions(), p);
+    EXPECT_NE(read_file(dir_.file("pass.csv")), "old");
+    fs::permissions(dir_.file("pass.csv"), fs::perms::owner_all);
+  }
+}
+
+// The file system takes names of 255 bytes; an input name of that length
+// gives an output name of the same length, which must be written too.
+TEST_F(ExportTest, LongestNamesAreWritten) {
+  Session s(obc::obcb_profile());
+  const std::string stem(251, 'p');
+  load(s, text_unit(frame(0xBB, 0xA1)), stem + ".txt");
+  ASSERT_TRUE(s.write_csv()) << s.status_text();
+  ASSERT_TRUE(s.write_tlm()) << s.status_text();
+  EXPECT_EQ(s.status_text(), dir_.file(stem + ".tlm") + " has been written");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 3);  // the input and the two outputs, no temporary file left
 }
 
 }  // namespace

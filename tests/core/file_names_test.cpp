@@ -55,6 +55,9 @@ TEST(ScreenshotName, PngBesideTheBitmap) {
   EXPECT_EQ(png_name("/x/pass.bmp"), "/x/pass.png");
   EXPECT_EQ(png_name("/x/orbit.bmp.bmp"), "/x/orbit.bmp.png");
   EXPECT_EQ(png_name("/bmp/pass.kss.bmp"), "/bmp/pass.kss.png");
+  // The converter replaces whatever extension the name has.
+  EXPECT_EQ(png_name("/x/mybmp.dat"), "/x/mybmp.png");
+  EXPECT_EQ(png_name("/x.y/shot"), "/x.y/shot.png");
 }
 
 }  // namespace

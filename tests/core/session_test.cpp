@@ -1,14 +1,21 @@
 #include "core/session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_b/com_b_profile.h"
 #include "profiles/obc/obc_profiles.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/frames.h"
 #include "tests/support/reference_fields.h"
 #include "tests/support/tempdir.h"
@@ -18,6 +25,7 @@ namespace {
 
 using testing::Bytes;
 using testing::counted_units;
+using testing::FifoWatch;
 using testing::frame;
 using testing::kiss_frame;
 using testing::obcb_units;
@@ -384,6 +392,47 @@ TEST(Session, SelectChannelCaptionWithAndWithoutUnit) {
   EXPECT_TRUE(s.selection_made());
   s.select_channel(31);  // no such channel: passed over
   EXPECT_EQ(s.selected_channel(), 6);
+}
+
+// Anything but a regular file "could not be read" at once, with either
+// reader: a FIFO would wait for a writer for ever, a device never end.
+TEST(Session, OnlyRegularFilesAreRead) {
+  TempDir dir;
+  const std::string fifo = dir.file("pass.kss");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const InputKind kind : {InputKind::Kiss, InputKind::Text}) {
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+      Session s(com_b::profile());
+      FifoWatch watch(fifo, FifoWatch::ReaderWaits);
+      const BatchResult r = s.load_batch({{path, kind}});
+      EXPECT_FALSE(watch.blocked()) << path;
+      EXPECT_FALSE(r.completed) << path;
+      EXPECT_EQ(r.failed_path, path);
+      EXPECT_EQ(s.status_text(), path + " could not be read");
+      EXPECT_EQ(s.counter_text(), "");  // no closing steps
+    }
+  }
+}
+
+// A file whose reading fails is not a file that ended there: the batch ends
+// at it as at a file that cannot be opened. The process's own memory,
+// read from its start, is a regular file that fails at the first read.
+TEST(Session, ReadErrorEndsTheBatch) {
+  TempDir dir;
+  const Bytes a = frame(0xBB, 0xA1);
+  const std::string good = dir.write("a.kss", kiss_frame(a) + kiss_frame(a));
+  for (const InputKind kind : {InputKind::Kiss, InputKind::Text}) {
+    const std::string failing = dir.file(kind == InputKind::Kiss ? "b.kss" : "b.txt");
+    std::filesystem::remove(failing);
+    std::filesystem::create_symlink("/proc/self/mem", failing);
+    Session s(obcb());
+    const BatchResult r = s.load_batch({{good, InputKind::Kiss}, {failing, kind}, {good, kind}});
+    EXPECT_FALSE(r.completed) << failing;
+    EXPECT_EQ(r.failed_path, failing);
+    EXPECT_EQ(s.status_text(), failing + " could not be read");
+    EXPECT_EQ(s.store().count(), 2);  // the first file's records stay
+    EXPECT_EQ(s.counter_text(), "#1 / 2");
+  }
 }
 
 }  // namespace

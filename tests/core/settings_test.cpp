@@ -59,5 +59,53 @@ TEST(Settings, FileMissingOrPresent) {
   EXPECT_EQ(folder.image_path, "/opt/k2/");
 }
 
+// Editors on Windows save conf.ini with a UTF-8 byte-order mark; the first
+// key is read all the same, and nothing is reported about it.
+TEST(Settings, ByteOrderMarkIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  Settings s;
+  apply_settings_text(s, bom + "SCREENSHOT=NO\r\nIMAGE_PATH=/x/\r\n");
+  EXPECT_FALSE(s.screenshot);
+  EXPECT_EQ(s.image_path, "/x/");
+  EXPECT_TRUE(s.problems.empty());
+  Settings comment;
+  apply_settings_text(comment, bom + "# shots\r\nSCREENSHOT=NO\r\n");
+  EXPECT_FALSE(comment.screenshot);
+  EXPECT_TRUE(comment.problems.empty());
+  // Only at the very start: elsewhere the bytes belong to the line.
+  Settings later;
+  apply_settings_text(later, "IMAGE_PATH=/x/\n" + bom + "SCREENSHOT=NO\n");
+  EXPECT_TRUE(later.screenshot);
+}
+
+// A key the program does not know and a line it cannot read are kept, each
+// with its line number, for one report after start-up.
+TEST(Settings, UnknownKeysAndUnreadableLinesAreNamed) {
+  Settings s;
+  apply_settings_text(s,
+                      "# comment\r\nIMAGE_PAHT = /x/\r\n\r\nscreenshot yes\r\n"
+                      "SCREENSHOT=YES\r\n #IMAGE_PATH=/y/\r\nImage_Path=/z/\r\n");
+  EXPECT_EQ(s.image_path, "/z/");
+  const std::vector<SettingsProblem> want = {{2, SettingsProblem::UnknownKey, "IMAGE_PAHT"},
+                                             {4, SettingsProblem::NoEquals, ""},
+                                             {6, SettingsProblem::UnknownKey, "#IMAGE_PATH"}};
+  EXPECT_EQ(s.problems, want);
+  EXPECT_EQ(s.problem_lines, 3);
+  EXPECT_EQ(settings_problems_text("/etc/k2/conf.ini", s),
+            "/etc/k2/conf.ini: line 2: unknown key IMAGE_PAHT; line 4: no \"=\"; "
+            "line 6: unknown key #IMAGE_PATH");
+  EXPECT_EQ(settings_problems_text("/etc/k2/conf.ini", Settings{}), "");
+  // A file of nothing else is named in a few words, not line by line.
+  Settings many;
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "junk\n";
+  apply_settings_text(many, text);
+  EXPECT_EQ(many.problem_lines, 100000);
+  EXPECT_EQ(many.problems.size(), Settings::kProblemsKept);
+  EXPECT_EQ(settings_problems_text("c.ini", many),
+            "c.ini: line 1: no \"=\"; line 2: no \"=\"; line 3: no \"=\"; line 4: no \"=\"; "
+            "line 5: no \"=\"; 99995 more");
+}
+
 }  // namespace
 }  // namespace k2

@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "apps/common/program.h"
+#include "core/session.h"
+#include "profiles/obc/obc_profiles.h"
 
 namespace k2::app {
 namespace {
@@ -104,6 +106,24 @@ TEST(SettingsPlaces, ImagePathInTheFileWins) {
     EXPECT_EQ(s.image_path, "/srv/Shots/") << writable;
     EXPECT_FALSE(s.screenshot) << writable;
   }
+}
+
+// A conf.ini saved with a byte-order mark keeps its first key; a key the
+// program does not know is named once in the status line after start-up.
+TEST(SettingsPlaces, LinesPassedOverAreNamedAfterStartUp) {
+  Folders f;
+  write(f.config() + "/conf.ini", "\xEF\xBB\xBFSCREENSHOT = no\r\nIMAGE_PAHT = /srv/\r\n");
+  const SettingsPlaces places{f.program(), true, f.config(), f.pictures()};
+  const Settings s = load_settings(places);
+  EXPECT_FALSE(s.screenshot);
+  Session session(obc::obcb_profile());
+  report_settings_problems(session, places, s);
+  EXPECT_EQ(session.status_text(),
+            (f.config() + "/conf.ini: line 2: unknown key IMAGE_PAHT").toStdString());
+  write(f.config() + "/conf.ini", "SCREENSHOT = no\r\n");
+  Session quiet(obc::obcb_profile());
+  report_settings_problems(quiet, places, load_settings(places));
+  EXPECT_EQ(quiet.status_text(), "");
 }
 
 TEST(SettingsPlaces, WritableFolderIsTriedNotGuessed) {

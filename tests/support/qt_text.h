@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <ostream>
 #include <string>
 
 namespace k2::testing {
@@ -11,3 +12,8 @@ inline QString q(const std::string& s) {
 }
 
 }  // namespace k2::testing
+
+// GoogleTest shows a QString that differs as its text.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}

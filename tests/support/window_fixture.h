@@ -33,7 +33,7 @@ struct FakeDialogs : ui::Dialogs {
   };
   std::vector<Message> messages;
 
-  std::optional<QStringList> open_files(QWidget*, const QStringList& filters) override {
+  std::optional<QList<QUrl>> open_files(QWidget*, const QStringList& filters) override {
     ++dialogs_opened;
     filters_seen = filters;
     if (while_open) while_open();
@@ -41,7 +41,9 @@ struct FakeDialogs : ui::Dialogs {
     const Answer a = answers.front();
     answers.pop_front();
     if (a.cancel) return std::nullopt;
-    return a.files;
+    QList<QUrl> urls;
+    for (const QString& f : a.files) urls << QUrl::fromLocalFile(f);
+    return urls;
   }
   void message(QWidget*, const QString& title, const QString& text, bool icon) override {
     messages.push_back({title, text, icon});

@@ -259,6 +259,22 @@ TEST(Nconvert, PathsWithBlanksAndShellCharacters) {
   EXPECT_EQ(QImage(folder + "/shot 1 $x*.png").format(), QImage::Format_Indexed8);
 }
 
+// "--" ends the options: every argument after it is a file, one that begins
+// with "-" too, and "--" itself is no file.
+TEST(Nconvert, DoubleDashEndsTheOptions) {
+  QTemporaryDir dir;
+  const QString dashed = write_bmp(dir, "-shot-pass.bmp", picture(1));
+  const QString options = write_bmp(dir, "-D", picture(1));
+  const Result r = nconvert({"-out", "png", "-quiet", "-D", "--", dashed, options});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dashed));
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath("-shot-pass.png")));
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath("-D.png")));
+  const Result none = nconvert({"-D", "--"});
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_TRUE(none.err.contains("no input file")) << none.err.toStdString();
+}
+
 TEST(Nconvert, SeveralFilesInOneCall) {
   QTemporaryDir dir;
   QStringList args{"-out", "PNG", "-colors", "256", "-quiet", "-D"};

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+
+#include "core/version.h"
 
 namespace {
 
@@ -96,7 +99,8 @@ TEST_P(AboutBoxProgram, ShowsTheProgramsVersionAndSubtitle) {
         std::pair{"CallsignLabel", "QX4ZT"}, std::pair{"RightsLabel", "(c) QX4ZT"},
         std::pair{"HomepageLabel", "Homepage:"},
         std::pair{"WebLabel", "https://korvella2.example.org"},
-        std::pair{"MailCaptionLabel", "e-mail:"}, std::pair{"MailLabel", "qx4zt@example.org"}}) {
+        std::pair{"MailCaptionLabel", "e-mail:"}, std::pair{"MailLabel", "qx4zt@example.org"},
+        std::pair{"LicenseLabel", "License: GPL-3.0-or-later"}}) {
     QLabel* fixed = label(box, name);
     ASSERT_NE(fixed, nullptr) << name;
     EXPECT_EQ(fixed->text().toStdString(), text) << name;
@@ -106,6 +110,24 @@ TEST_P(AboutBoxProgram, ShowsTheProgramsVersionAndSubtitle) {
   ASSERT_NE(disclaimer, nullptr);
   EXPECT_TRUE(disclaimer->wordWrap());
   EXPECT_GT(disclaimer->text().size(), 100);
+}
+
+// Beside the historic release line, the program's current version, as
+// --version prints it: the running program's name and the project version.
+TEST_P(AboutBoxProgram, ShowsTheProgramVersionBesideTheReleaseLine) {
+  const Program& program = GetParam();
+  const QString old_name = QCoreApplication::applicationName();
+  const QString name = QString::fromLatin1(program.name) + QStringLiteral("_decoder");
+  QCoreApplication::setApplicationName(name);
+  AboutBox box(texts_of(program));
+  QCoreApplication::setApplicationName(old_name);
+
+  const QLabel* current = label(box, "ProgramVersionLabel");
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->text(), name + QLatin1Char(' ') + QString::fromLatin1(k2::kProgramVersion));
+  EXPECT_TRUE(current->alignment() & Qt::AlignRight);
+  // The project version, never the profile's: "1.3" must not stand in for it.
+  EXPECT_FALSE(current->text().endsWith(QLatin1Char(' ') + QString::fromLatin1(program.version)));
 }
 
 TEST_P(AboutBoxProgram, IsAFixedSizeNonModalWindowNamedInfo) {
@@ -154,6 +176,9 @@ TEST_P(AboutBoxProgram, PlacesTheElementsAtTheirPixelPositions) {
       {"MailLabel", QRect(72, 168, 0, 16)},
       {"Picture", QRect(264, 8, 307, 175)},
       {"DisclaimerLabel", QRect(8, 192, 553, 81)},
+      // Flush with the version frame's right edge (8 + 225).
+      {"LicenseLabel", QRect(72, program.rights_y, 161, 17)},
+      {"ProgramVersionLabel", QRect(72, program.callsign_y, 161, 17)},
   };
   if (has_subtitle(program)) placements.push_back({"SubtitleLabel", QRect(8, 32, 0, 17)});
 
@@ -193,7 +218,18 @@ TEST_P(AboutBoxProgram, ShowsEveryTextWholeAndNothingOverlapsThePicture) {
     }
   }
 
-  // Side by side on a row, caption and address do not overlap.
+  // Side by side on a row, the texts do not meet: rights holder and licence,
+  // callsign and program version (both right-aligned), caption and address.
+  for (const auto& [left, right] : {std::pair{"RightsLabel", "LicenseLabel"},
+                                    std::pair{"CallsignLabel", "ProgramVersionLabel"}}) {
+    const QLabel* l = label(box, left);
+    const QLabel* r = label(box, right);
+    const int left_end =
+        rect_in(box, l).left() + QFontMetrics(l->font()).horizontalAdvance(l->text());
+    const int right_start =
+        rect_in(box, r).right() - QFontMetrics(r->font()).horizontalAdvance(r->text());
+    EXPECT_LT(left_end + 4, right_start) << left << " / " << right;
+  }
   EXPECT_LT(rect_in(box, label(box, "HomepageLabel")).right(),
             rect_in(box, label(box, "WebLabel")).left());
   EXPECT_LT(rect_in(box, label(box, "MailCaptionLabel")).right(),

@@ -444,6 +444,48 @@ TEST(MainWindow, DroppedFilesLoadAsOneBatch) {
   EXPECT_EQ(p.session.current_path(), kss);
 }
 
+// In the window as on the command line, an output named like a file of the
+// batch is refused and the file stays.
+TEST(MainWindow, ExportNeverReplacesAnInput) {
+  TempDir dir;
+  ProgramWindow p(com_b::profile());
+  const std::string content = text_unit(frame(0x13, 0xA1, 61));
+  const std::string f = dir.write("pass.csv", content);
+  p.open(InputKind::Text, QStringList{q(f)});
+  p.child<QAction>("WriteCSVFile")->trigger();
+  EXPECT_EQ(p.status(), q(f) + " could not be written: it is an input file");
+  EXPECT_EQ(read_file(f), content);
+}
+
+// A file name that is no UTF-8 (a Latin-1 "é") is read under its own bytes,
+// whether dropped on the window or named on the command line, and the
+// status line shows it readably. The file dialog hands over URLs, which keep
+// the bytes too.
+TEST(MainWindow, FileNameBytesAreKeptAndShownReadably) {
+  TempDir dir;
+  const std::string latin1 = dir.write("pass\xE9.txt", obcb_units(3));
+  const QString shown = q(dir.file("pass")) + QChar(0xE9) + ".txt";
+  const QUrl url =
+      QUrl::fromEncoded("file://" + QByteArray::fromStdString(dir.file("pass")) + "%E9.txt");
+  ProgramWindow dropped(obc::obcb_profile());
+  dropped.window.drop_urls({url});
+  EXPECT_EQ(dropped.session.current_path(), latin1);
+  EXPECT_EQ(dropped.session.store().count(), 3);
+  EXPECT_EQ(dropped.status(), shown);
+
+  ProgramWindow named(obc::obcb_profile());
+  named.window.load_entries({{latin1, InputKind::Text}});
+  EXPECT_EQ(named.session.store().count(), 3);
+  EXPECT_EQ(named.status(), shown);
+
+  const std::string utf8 = dir.write("p\xC3\xA4ss \xE2\x80\x94 #1%.txt", obcb_units(2));
+  ProgramWindow chosen(obc::obcb_profile());
+  chosen.open(InputKind::Text, QStringList{QString::fromUtf8(utf8)});
+  EXPECT_EQ(chosen.session.current_path(), utf8);
+  EXPECT_EQ(chosen.session.store().count(), 2);
+  EXPECT_EQ(chosen.status(), QString::fromUtf8(utf8));
+}
+
 TEST(MainWindow, ChartRowsLabelsAndSpacing) {
   TempDir dir;
   struct Case {
