@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace k2::ui {
@@ -24,6 +25,14 @@ void DesktopDialogs::message(QWidget* parent, const QString& title, const QStrin
   QMessageBox box(information_icon ? QMessageBox::Information : QMessageBox::NoIcon, title, text,
                   QMessageBox::Ok, parent);
   box.exec();
+}
+
+std::optional<QString> DesktopDialogs::ask_text(QWidget* parent, const QString& title,
+                                                const QString& label, const QString& initial) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 qsizetype selection_text_length(const QStringList& paths) {

@@ -23,6 +23,12 @@ class Dialogs {
   // A modal message box with an OK button.
   virtual void message(QWidget* parent, const QString& title, const QString& text,
                        bool information_icon) = 0;
+  // A modal one-line question: the text typed, or nothing when cancelled.
+  // Dialogs that ask nothing answer as if cancelled.
+  virtual std::optional<QString> ask_text(QWidget* /*parent*/, const QString& /*title*/,
+                                          const QString& /*label*/, const QString& /*initial*/) {
+    return std::nullopt;
+  }
 };
 
 // The real dialogs of the desktop.
@@ -31,6 +37,8 @@ class DesktopDialogs : public Dialogs {
   std::optional<QList<QUrl>> open_files(QWidget* parent, const QStringList& filters) override;
   void message(QWidget* parent, const QString& title, const QString& text,
                bool information_icon) override;
+  std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
+                                  const QString& initial) override;
 };
 
 // The length of the text in which the dialog hands over a selection: a single

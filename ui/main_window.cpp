@@ -22,6 +22,7 @@
 
 #include "core/chart_label.h"
 #include "core/numtext.h"
+#include "core/record_search.h"
 #include "ui/about_box.h"
 #include "ui/channel_grid.h"
 #include "ui/dialogs.h"
@@ -79,6 +80,15 @@ int counter_width(const QLineEdit* counter, int capacity) {
   return widest + m.left() + m.right() + 2 * 2 + 2;  // QLineEdit's own 2 px each side, 2 spare
 }
 
+// The keys of the menu commands, shown in the menus.
+const QKeySequence kOpenTextKey(Qt::CTRL | Qt::Key_O);
+const QKeySequence kOpenKissKey(Qt::CTRL | Qt::Key_K);
+const QKeySequence kScreenshotKey(Qt::CTRL | Qt::Key_P);
+const QKeySequence kExitKey(Qt::CTRL | Qt::Key_Q);
+const QKeySequence kWriteCsvKey(Qt::CTRL | Qt::Key_S);
+const QKeySequence kWriteTlmKey(Qt::CTRL | Qt::Key_T);
+const QKeySequence kGoToKey(Qt::CTRL | Qt::Key_G);
+
 QStringList filters_for(InputKind kind) {
   if (kind == InputKind::Kiss) return {"KISS Files (*.kss)", "*.kss", "All Files (*.*)", "*.*"};
   return {"Text Files (*.txt)", "*.txt", "All Files (*.*)", "*.*"};
@@ -125,22 +135,37 @@ void MainWindow::build_menus() {
   for (const InputDef& in : profile_.inputs) {
     QAction* a = file->addAction(latin1(in.menu_caption));
     a->setObjectName(action_name(in.kind, profile_.inputs.size()));
+    a->setShortcut(in.kind == InputKind::Kiss ? kOpenKissKey : kOpenTextKey);
     const InputKind kind = in.kind;
     connect(a, &QAction::triggered, this, [this, kind] { open_command(kind); });
     open_actions_.push_back(a);
   }
+  screenshot_action_ = file->addAction("Save Screenshot");
+  screenshot_action_->setObjectName("MnuScreenshot");
+  screenshot_action_->setShortcut(kScreenshotKey);
+  connect(screenshot_action_, &QAction::triggered, this, &MainWindow::take_screenshot);
   QAction* exit = file->addAction("Exit");
   exit->setObjectName("MenuFileExit");
+  exit->setShortcut(kExitKey);
   connect(exit, &QAction::triggered, this, &MainWindow::exit_program);
 
   QMenu* tlm = menuBar()->addMenu("TLM File");
   tlm->setObjectName("MnuTLMFile");
   QAction* csv = tlm->addAction("Write CSV File");
   csv->setObjectName("WriteCSVFile");
+  csv->setShortcut(kWriteCsvKey);
   connect(csv, &QAction::triggered, this, [this] { session_.write_csv(); });
   QAction* tlm_write = tlm->addAction("Write TLM File");
   tlm_write->setObjectName("WriteTLMFile");
+  tlm_write->setShortcut(kWriteTlmKey);
   connect(tlm_write, &QAction::triggered, this, [this] { session_.write_tlm(); });
+
+  QMenu* view = menuBar()->addMenu("View");
+  view->setObjectName("MnuView");
+  QAction* go_to = view->addAction("Go to Record...");
+  go_to->setObjectName("MnuGoToRecord");
+  go_to->setShortcut(kGoToKey);
+  connect(go_to, &QAction::triggered, this, &MainWindow::go_to_record);
 
   QAction* info = menuBar()->addAction("Info");
   info->setObjectName("MnuInfo");
@@ -227,6 +252,8 @@ void MainWindow::build_bottom_line() {
   screenshot_button_->setGeometry(px_rect(g.screenshot_button, y));
   connect(screenshot_button_, &QPushButton::clicked, this, &MainWindow::take_screenshot);
   screenshot_button_->setAccessibleName("Save screenshot");
+  screenshot_button_->setToolTip("Save Screenshot (" +
+                                 kScreenshotKey.toString(QKeySequence::NativeText) + ")");
   // A long message keeps its start and the file name's end: "…" in the middle.
   status_ = make_plain_line(new ElidingLine(Qt::ElideMiddle, client_), "Text4",
                             px_rect(g.status_line, y));
@@ -323,9 +350,28 @@ void MainWindow::show_about() {
   about_->activateWindow();
 }
 
+void MainWindow::go_to_record() {
+  if (session_.store().count() == 0) {
+    session_.set_status("no record to go to");
+    return;
+  }
+  const std::optional<QString> answer = dialogs_.ask_text(
+      this, "Go to Record",
+      QString("Record number (1 to %1) or time (HH:MM:SS):").arg(session_.store().count()),
+      QString::number(session_.scroll_position()));
+  if (!answer) return;
+  const int n = find_record(profile_, session_.store(), answer->toStdString());
+  if (n == 0) {
+    session_.set_status("no record at \"" + answer->trimmed().toStdString() + "\"");
+    return;
+  }
+  session_.scroll_to(n);
+}
+
 void MainWindow::apply_settings(const Settings& settings) {
   settings_ = settings;
   screenshot_button_->setVisible(settings_.screenshot);
+  screenshot_action_->setVisible(settings_.screenshot);
 }
 
 void MainWindow::take_screenshot() {

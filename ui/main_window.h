@@ -60,6 +60,9 @@ class MainWindow : public QMainWindow, private ViewSink {
   // The "S" button: saves the client area as a bitmap and hands it to the
   // converter.
   void take_screenshot();
+  // "Go to Record...": asks for a record number or a time and shows that
+  // record (find_record()); what names none is reported in the status line.
+  void go_to_record();
 
   Session& session() { return session_; }
   QWidget* client() const { return client_; }
@@ -118,6 +121,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   QLineEdit* counter_ = nullptr;
   QScrollBar* scroll_ = nullptr;
   std::vector<QAction*> open_actions_;
+  QAction* screenshot_action_ = nullptr;
   std::unique_ptr<Screenshot> screenshot_;
   AboutBox* about_ = nullptr;
 

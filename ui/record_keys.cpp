@@ -22,11 +22,22 @@ bool RecordKeys::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return false;
   auto* ke = static_cast<QKeyEvent*>(e);
   if (tab(ke->key(), watched)) return true;
-  if (watched == scroll_bar_) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || w->window() != window_) return false;
   if (ke->modifiers() != Qt::NoModifier && ke->modifiers() != Qt::KeypadModifier) return false;
+  if (page(ke->key())) return true;
+  if (watched == scroll_bar_) return false;
   return record_key(ke->key(), watched);
+}
+
+// Page Up and Page Down move by a tenth of the records, at least one, also
+// on the scroll bar itself; a click beside its thumb still moves by one.
+bool RecordKeys::page(int key) {
+  if (key != Qt::Key_PageUp && key != Qt::Key_PageDown) return false;
+  const int records = scroll_bar_->maximum() - scroll_bar_->minimum() + 1;
+  const int step = std::max(1, records / 10);
+  scroll_bar_->setValue(scroll_bar_->value() + (key == Qt::Key_PageDown ? step : -step));
+  return true;
 }
 
 // Tab visits every channel in grid order (the toolkit would leave an
@@ -54,8 +65,6 @@ bool RecordKeys::record_key(int key, QObject* target) {
   static constexpr KeyAction kActions[] = {
       {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
       {Qt::Key_End, QAbstractSlider::SliderToMaximum},
-      {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
-      {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
       {Qt::Key_Left, QAbstractSlider::SliderSingleStepSub},
       {Qt::Key_Right, QAbstractSlider::SliderSingleStepAdd},
       {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},

@@ -11,11 +11,12 @@ class QWidget;
 
 namespace k2::ui {
 
-// Home and End: the first and the last record; Page Up and Page Down, Left
-// and Right: a page or a step of the scroll bar back or on (both one record);
-// Up and Down as well, except inside the channel grid, where they move the
-// selection. Keys with a modifier other
-// than the keypad's are left alone, as are the scroll bar's own keys.
+// Home and End: the first and the last record; Page Up and Page Down: a
+// tenth of the records back or on (at least one), wherever the focus is;
+// Left and Right: a step of the scroll bar (one record); Up and Down as well,
+// except inside the channel grid, where they move the selection. Keys with a
+// modifier other than the keypad's are left alone, as are the scroll bar's
+// own keys other than the page keys.
 class RecordKeys : public QObject {
   Q_OBJECT
 
@@ -31,6 +32,7 @@ class RecordKeys : public QObject {
  private:
   bool tab(int key, QObject* watched);
   bool record_key(int key, QObject* target);
+  bool page(int key);
 
   QWidget* window_;
   QScrollBar* scroll_bar_;

@@ -48,6 +48,17 @@ struct FakeDialogs : ui::Dialogs {
   void message(QWidget*, const QString& title, const QString& text, bool icon) override {
     messages.push_back({title, text, icon});
   }
+  // One-line questions: answered from a queue (cancelled once it is empty).
+  std::deque<std::optional<QString>> text_answers;
+  QString last_question;
+  std::optional<QString> ask_text(QWidget*, const QString&, const QString& label,
+                                  const QString&) override {
+    last_question = label;
+    if (text_answers.empty()) return std::nullopt;
+    const std::optional<QString> a = text_answers.front();
+    text_answers.pop_front();
+    return a;
+  }
 };
 
 struct ProgramWindow {

@@ -68,32 +68,43 @@ TEST(MainWindow, StartUpState) {
   EXPECT_EQ(p.window.chart()->toolTip(), "graphical value");
 }
 
-TEST(MainWindow, MenusInOrder) {
+TEST(MainWindow, MenusInOrderWithTheirKeys) {
   struct Case {
     const TelemetryProfile* profile;
     QStringList file_menu;
   };
   const Case cases[] = {
-      {&obc::obcb_profile(), {"Open KISS File ", "Open Textfile", "Exit"}},
-      {&obc::obca_profile(), {"Open", "Exit"}},
-      {&com_a::profile(), {"Open", "Exit"}},
-      {&com_b::profile(), {"Open KISS File", "Open Text File", "Exit"}},
+      {&obc::obcb_profile(),
+       {"Open KISS File |Ctrl+K", "Open Textfile|Ctrl+O", "Save Screenshot|Ctrl+P", "Exit|Ctrl+Q"}},
+      {&obc::obca_profile(), {"Open|Ctrl+O", "Save Screenshot|Ctrl+P", "Exit|Ctrl+Q"}},
+      {&com_a::profile(), {"Open|Ctrl+O", "Save Screenshot|Ctrl+P", "Exit|Ctrl+Q"}},
+      {&com_b::profile(),
+       {"Open KISS File|Ctrl+K", "Open Text File|Ctrl+O", "Save Screenshot|Ctrl+P", "Exit|Ctrl+Q"}},
+  };
+  auto entries = [](QAction* menu) {
+    QStringList out;
+    for (QAction* a : menu->menu()->actions()) out << a->text() + "|" + a->shortcut().toString();
+    return out;
   };
   for (const Case& c : cases) {
     ProgramWindow p(*c.profile);
     const QList<QAction*> bar = p.window.menuBar()->actions();
-    ASSERT_EQ(bar.size(), 3);
+    ASSERT_EQ(bar.size(), 4);
     EXPECT_EQ(bar[0]->text(), "File");
     EXPECT_EQ(bar[1]->text(), "TLM File");
-    EXPECT_EQ(bar[2]->text(), "Info");
-    EXPECT_EQ(bar[2]->menu(), nullptr);  // a command on the bar itself
-    QStringList file;
-    for (QAction* a : bar[0]->menu()->actions()) file << a->text();
-    EXPECT_EQ(file, c.file_menu);
-    QStringList tlm;
-    for (QAction* a : bar[1]->menu()->actions()) tlm << a->text();
-    EXPECT_EQ(tlm, QStringList({"Write CSV File", "Write TLM File"}));
+    EXPECT_EQ(bar[2]->text(), "View");
+    EXPECT_EQ(bar[3]->text(), "Info");
+    EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
+    EXPECT_EQ(entries(bar[0]), c.file_menu);
+    EXPECT_EQ(entries(bar[1]), QStringList({"Write CSV File|Ctrl+S", "Write TLM File|Ctrl+T"}));
+    EXPECT_EQ(entries(bar[2]), QStringList({"Go to Record...|Ctrl+G"}));
   }
+  // The screenshot command is there where the "S" button is.
+  ProgramWindow p(com_b::profile());
+  Settings hidden;
+  hidden.screenshot = false;
+  p.window.apply_settings(hidden);
+  EXPECT_FALSE(p.child<QAction>("MnuScreenshot")->isVisible());
 }
 
 TEST(MainWindow, ControlPositionsInPixels) {
@@ -291,6 +302,51 @@ TEST(MainWindow, ScrollChangeByBarAndKeys) {
   EXPECT_EQ(p.counter(), "#2 / 9");
   bar->setValue(0);  // below the minimum: stays on record 1
   EXPECT_EQ(bar->value(), 1);
+}
+
+TEST(MainWindow, PageKeysMoveByATenthOfTheRecords) {
+  TempDir dir;
+  ProgramWindow p(obc::obcb_profile());
+  p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(55)))});
+  p.window.show();
+  QScrollBar* bar = p.window.scroll_bar();
+  QWidget* box = p.window.grid().values()[3];
+  QTest::keyClick(box, Qt::Key_PageDown);
+  EXPECT_EQ(p.counter(), "#6 / 55");
+  QTest::keyClick(bar, Qt::Key_PageDown);  // on the scroll bar as well
+  EXPECT_EQ(p.counter(), "#11 / 55");
+  QTest::keyClick(box, Qt::Key_PageUp);
+  QTest::keyClick(box, Qt::Key_PageUp);
+  QTest::keyClick(box, Qt::Key_PageUp);
+  EXPECT_EQ(p.counter(), "#1 / 55");
+  QTest::keyClick(box, Qt::Key_End);
+  QTest::keyClick(box, Qt::Key_PageDown);
+  EXPECT_EQ(p.counter(), "#55 / 55");
+  // A click beside the thumb still moves by one record.
+  EXPECT_EQ(bar->pageStep(), 1);
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(p.counter(), "#54 / 55");
+}
+
+TEST(MainWindow, GoToRecordByNumberOrTime) {
+  TempDir dir;
+  ProgramWindow p(obc::obcb_profile());
+  // Nothing loaded: nothing to ask.
+  p.child<QAction>("MnuGoToRecord")->trigger();
+  EXPECT_EQ(p.status(), "no record to go to");
+  p.open(InputKind::Text, QStringList{q(dir.write("p.txt", obcb_units(50, 1)))});
+  p.dialogs.text_answers = {QString("37"), QString("10:00:20"), QString("10:77"), std::nullopt};
+  p.child<QAction>("MnuGoToRecord")->trigger();
+  EXPECT_EQ(p.dialogs.last_question, "Record number (1 to 50) or time (HH:MM:SS):");
+  EXPECT_EQ(p.counter(), "#37 / 50");
+  EXPECT_EQ(p.value(0), "37");
+  p.child<QAction>("MnuGoToRecord")->trigger();  // units from 10:00:00 on, one a second
+  EXPECT_EQ(p.counter(), "#21 / 50");
+  p.child<QAction>("MnuGoToRecord")->trigger();
+  EXPECT_EQ(p.status(), "no record at \"10:77\"");
+  EXPECT_EQ(p.counter(), "#21 / 50");
+  p.child<QAction>("MnuGoToRecord")->trigger();  // cancelled
+  EXPECT_EQ(p.counter(), "#21 / 50");
 }
 
 TEST(MainWindow, OpenCommandWithSeveralFilesAndCancel) {
