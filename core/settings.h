@@ -13,6 +13,10 @@ struct Settings {
   bool screenshot = true;  // the "S" button is shown
   std::string tcp_host;    // as written; empty when the file names none
   std::string tcp_port;
+  // The archive of every decoded frame.
+  bool archive = true;       // ARCHIVE = OFF (or NO, FALSE, 0) switches it off
+  std::string archive_path;  // ARCHIVE_PATH: the database file; empty: the user's data folder
+  std::string archive_url;   // ARCHIVE_URL: a postgresql:// server instead of a file
 };
 
 // Applies the lines of a settings file to `s`: a line that is empty or starts

@@ -28,6 +28,7 @@
 #include "core/fields.h"
 #include "core/numtext.h"
 #include "ui/about_box.h"
+#include "ui/archive_menu.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/trend_chart.h"
@@ -154,6 +155,11 @@ void MainWindow::build_menus() {
   QAction* info = menuBar()->addAction("Info");
   info->setObjectName("MnuInfo");
   connect(info, &QAction::triggered, this, &MainWindow::show_about);
+
+  // The archive: "Write Table File..." before "Exit", the View menu before "Info".
+  archive_menu_ = new ArchiveMenu(this, session_);
+  archive_menu_->add_file_actions(file, exit);
+  archive_menu_->add_view_menu(menuBar(), info);
 }
 
 void MainWindow::build_client() {
@@ -399,6 +405,7 @@ void MainWindow::show_about() {
 void MainWindow::apply_settings(const Settings& settings) {
   settings_ = settings;
   screenshot_->setVisible(settings_.screenshot);
+  archive_menu_->apply_settings(settings_);
 }
 
 QString MainWindow::converter_program() const {

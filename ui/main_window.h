@@ -25,6 +25,7 @@ class QScrollBar;
 namespace k2::ui {
 
 class AboutBox;
+class ArchiveMenu;
 class Dialogs;
 class TrendChart;
 
@@ -69,6 +70,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   void set_converter(const QString& program) { converter_ = program; }
   QString converter_program() const;
   AboutBox* about_box() const { return about_; }
+  // The archive, the table file and the history window.
+  ArchiveMenu* archive_menu() const { return archive_menu_; }
 
   static QColor grey_box() { return QColor(240, 240, 240); }
   static QColor white_box() { return QColor(255, 255, 255); }
@@ -125,6 +128,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   std::vector<QAction*> open_actions_;
   std::vector<QWidget*> tab_order_;  // the channels in grid order, then the scroll bar
   AboutBox* about_ = nullptr;
+  ArchiveMenu* archive_menu_ = nullptr;
 
   Settings settings_;
   QString converter_;
