@@ -206,6 +206,11 @@ bool Archive::open(const ArchiveLocation& where, const TelemetryProfile& profile
     close();
     return false;
   }
+  // PostgreSQL: no notices ("table exists, skipping") on standard error.
+  if (!sqlite && !exec("SET client_min_messages = WARNING")) {
+    close();
+    return false;
+  }
   // SQLite: readers (the history window) never wait for the writer.
   if (sqlite && !(exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL"))) {
     close();
@@ -295,7 +300,9 @@ bool Archive::migrate_from_1() {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   if (!exec("ALTER TABLE frames RENAME TO frames_v1") || !create_tables()) return false;
   QSqlQuery q(db);
-  q.setForwardOnly(true);
+  // The PostgreSQL driver drops the rest of a row-by-row result when the
+  // same connection runs another statement: there the rows come all at once.
+  q.setForwardOnly(where_.kind == ArchiveLocation::Kind::SQLite);
   if (!q.exec("SELECT program, rx_time, bytes, channel_values, source FROM frames_v1 "
               "ORDER BY program")) {
     return fail(where_.display(), q.lastError().text());
