@@ -1,6 +1,5 @@
 #include "archive/archive.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -72,16 +71,50 @@ QVariant time_param(std::optional<std::int64_t> t) {
   return t ? QVariant(qint64{*t}) : QVariant();
 }
 
-constexpr const char* kUpsertSummary =
-    "INSERT INTO channel_summary (program, channel, level, bucket, n, vsum, vmin, vmax) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-    "ON CONFLICT (program, channel, level, bucket) DO UPDATE SET "
-    "n = channel_summary.n + excluded.n, "
-    "vsum = channel_summary.vsum + excluded.vsum, "
-    "vmin = CASE WHEN excluded.vmin < channel_summary.vmin "
-    "THEN excluded.vmin ELSE channel_summary.vmin END, "
-    "vmax = CASE WHEN excluded.vmax > channel_summary.vmax "
-    "THEN excluded.vmax ELSE channel_summary.vmax END";
+// A summary bucket's figures: per channel the count (int64), sum, minimum
+// and maximum (doubles), little-endian, kFigureBytes a channel.
+constexpr int kFigureBytes = 32;
+
+void put_le(char* p, std::uint64_t v) {
+  for (int b = 0; b < 8; ++b) p[b] = static_cast<char>(v >> (8 * b));
+}
+std::uint64_t get_le(const char* p) {
+  std::uint64_t v = 0;
+  for (int b = 7; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(p[b]);
+  return v;
+}
+
+QByteArray pack_figures(const std::vector<ChannelStats>& stats) {
+  QByteArray out(static_cast<qsizetype>(stats.size()) * kFigureBytes, Qt::Uninitialized);
+  char* p = out.data();
+  for (const ChannelStats& s : stats) {
+    put_le(p, static_cast<std::uint64_t>(s.count));
+    put_le(p + 8, std::bit_cast<std::uint64_t>(s.sum));
+    put_le(p + 16, std::bit_cast<std::uint64_t>(s.min));
+    put_le(p + 24, std::bit_cast<std::uint64_t>(s.max));
+    p += kFigureBytes;
+  }
+  return out;
+}
+
+ChannelStats figures_of(const QByteArray& blob, int channel) {
+  ChannelStats s;
+  const qsizetype at = static_cast<qsizetype>(channel) * kFigureBytes;
+  if (channel < 0 || at + kFigureBytes > blob.size()) return s;
+  const char* p = blob.constData() + at;
+  s.count = static_cast<long long>(get_le(p));
+  s.sum = std::bit_cast<double>(get_le(p + 8));
+  s.min = std::bit_cast<double>(get_le(p + 16));
+  s.max = std::bit_cast<double>(get_le(p + 24));
+  return s;
+}
+
+std::vector<ChannelStats> merged_figures(std::vector<ChannelStats> into, const QByteArray& blob) {
+  for (std::size_t c = 0; c < into.size(); ++c) {
+    into[c].merge(figures_of(blob, static_cast<int>(c)));
+  }
+  return into;
+}
 
 }  // namespace
 
@@ -272,25 +305,21 @@ bool Archive::ensure_schema() {
 }
 
 bool Archive::create_tables() {
-  const bool sqlite = where_.kind == ArchiveLocation::Kind::SQLite;
   return exec(
              "CREATE TABLE IF NOT EXISTS channels ("
              "program TEXT NOT NULL, channel INTEGER NOT NULL, "
              "caption TEXT NOT NULL, unit TEXT NOT NULL, "
              "PRIMARY KEY (program, channel))") &&
          exec(QString("CREATE TABLE IF NOT EXISTS frames ("
-                      "program TEXT NOT NULL, rx_key BIGINT NOT NULL, digest %1 NOT NULL, "
-                      "rx_ms BIGINT, bytes %1 NOT NULL, channel_values %1 NOT NULL, "
-                      "source TEXT NOT NULL, "
-                      "PRIMARY KEY (program, rx_key, digest))")
+                      "program TEXT NOT NULL, rx_key BIGINT NOT NULL, bytes %1 NOT NULL, "
+                      "rx_ms BIGINT, channel_values %1 NOT NULL, source TEXT NOT NULL, "
+                      "PRIMARY KEY (program, rx_key, bytes))")
                   .arg(blob_type_)) &&
          exec(QString("CREATE TABLE IF NOT EXISTS channel_summary ("
-                      "program TEXT NOT NULL, channel INTEGER NOT NULL, "
-                      "level INTEGER NOT NULL, bucket BIGINT NOT NULL, n BIGINT NOT NULL, "
-                      "vsum DOUBLE PRECISION NOT NULL, vmin DOUBLE PRECISION NOT NULL, "
-                      "vmax DOUBLE PRECISION NOT NULL, "
-                      "PRIMARY KEY (program, channel, level, bucket))%1")
-                  .arg(sqlite ? " WITHOUT ROWID" : ""));
+                      "program TEXT NOT NULL, level INTEGER NOT NULL, bucket BIGINT NOT NULL, "
+                      "revision BIGINT NOT NULL, figures %1 NOT NULL, "
+                      "PRIMARY KEY (program, level, bucket))")
+                  .arg(blob_type_));
 }
 
 // Version 1 kept the reception time as text ("YYYY-MM-DD HH:MM:SS" UTC) and
@@ -395,9 +424,8 @@ std::optional<ImportCounts> Archive::import(const FrameBatch& batch) {
 std::optional<ImportCounts> Archive::import_rows(const QString& program, const FrameBatch& batch) {
   QSqlDatabase db = QSqlDatabase::database(connection_, false);
   QSqlQuery ins(db);
-  if (!ins.prepare("INSERT INTO frames "
-                   "(program, rx_key, digest, rx_ms, bytes, channel_values, source) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING")) {
+  if (!ins.prepare("INSERT INTO frames (program, rx_key, bytes, rx_ms, channel_values, source) "
+                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING")) {
     fail(where_.display(), ins.lastError().text());
     return std::nullopt;
   }
@@ -418,11 +446,10 @@ std::optional<ImportCounts> Archive::import_rows(const QString& program, const F
     const std::optional<std::int64_t> t = batch.times[i];
     ins.bindValue(0, program);
     ins.bindValue(1, qint64{t ? *t : kNoTime});
-    ins.bindValue(2, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    ins.bindValue(2, bytes);
     ins.bindValue(3, time_param(t));
-    ins.bindValue(4, bytes);
-    ins.bindValue(5, pack_values(batch.values_of(i)));
-    ins.bindValue(6, batch.sources[i]);
+    ins.bindValue(4, pack_values(batch.values_of(i)));
+    ins.bindValue(5, batch.sources[i]);
     if (!ins.exec()) {
       fail(where_.display(), ins.lastError().text());
       return std::nullopt;
@@ -449,11 +476,6 @@ std::optional<ImportCounts> Archive::import_rows(const QString& program, const F
   }
   if (slot_bucket.empty()) return counts;
 
-  QSqlQuery up(db);
-  if (!up.prepare(kUpsertSummary)) {
-    fail(where_.display(), up.lastError().text());
-    return std::nullopt;
-  }
   for (int level = 0; level < kLevels; ++level) {
     // Each level's bucket holds 4^level finest buckets.
     std::map<std::int64_t, std::vector<ChannelStats>> level_sums;
@@ -465,26 +487,79 @@ std::optional<ImportCounts> Archive::import_rows(const QString& program, const F
             sums[k * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
       }
     }
-    for (const auto& [bucket, per_channel] : level_sums) {
-      for (int c = 0; c < channels; ++c) {
-        const ChannelStats& s = per_channel[static_cast<std::size_t>(c)];
-        if (s.count == 0) continue;
-        up.bindValue(0, program);
-        up.bindValue(1, c);
-        up.bindValue(2, level);
-        up.bindValue(3, qint64{bucket});
-        up.bindValue(4, qint64{s.count});
-        up.bindValue(5, s.sum);
-        up.bindValue(6, s.min);
-        up.bindValue(7, s.max);
-        if (!up.exec()) {
-          fail(where_.display(), up.lastError().text());
-          return std::nullopt;
-        }
-      }
-    }
+    if (!add_to_summary(program, level, level_sums)) return std::nullopt;
   }
   return counts;
+}
+
+// Adds the figures of new frames to the summary buckets of one level. A
+// bucket another program of a club changed meanwhile (its revision moved on)
+// is read again and merged again.
+bool Archive::add_to_summary(const QString& program, int level,
+                             const std::map<std::int64_t, std::vector<ChannelStats>>& sums) {
+  if (sums.empty()) return true;
+  QSqlDatabase db = QSqlDatabase::database(connection_, false);
+  struct Held {
+    qint64 revision;
+    QByteArray figures;
+  };
+  std::map<std::int64_t, Held> held;
+  QSqlQuery sel(db);
+  sel.prepare(
+      "SELECT bucket, revision, figures FROM channel_summary "
+      "WHERE program = ? AND level = ? AND bucket >= ? AND bucket <= ?");
+  sel.addBindValue(program);
+  sel.addBindValue(level);
+  sel.addBindValue(qint64{sums.begin()->first});
+  sel.addBindValue(qint64{sums.rbegin()->first});
+  if (!sel.exec()) return fail(where_.display(), sel.lastError().text());
+  while (sel.next()) {
+    held[sel.value(0).toLongLong()] = {sel.value(1).toLongLong(), sel.value(2).toByteArray()};
+  }
+  sel.finish();
+
+  QSqlQuery ins(db), upd(db), one(db);
+  if (!ins.prepare("INSERT INTO channel_summary (program, level, bucket, revision, figures) "
+                   "VALUES (?, ?, ?, 1, ?) ON CONFLICT DO NOTHING") ||
+      !upd.prepare("UPDATE channel_summary SET figures = ?, revision = revision + 1 "
+                   "WHERE program = ? AND level = ? AND bucket = ? AND revision = ?") ||
+      !one.prepare("SELECT revision, figures FROM channel_summary "
+                   "WHERE program = ? AND level = ? AND bucket = ?")) {
+    return fail(where_.display(), ins.lastError().isValid()   ? ins.lastError().text()
+                                  : upd.lastError().isValid() ? upd.lastError().text()
+                                                              : one.lastError().text());
+  }
+  for (const auto& [bucket, add] : sums) {
+    std::optional<Held> now;
+    if (const auto it = held.find(bucket); it != held.end()) now = it->second;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 16)
+        return fail(where_.display(), "the summary is changed by others too often");
+      QSqlQuery& q = now ? upd : ins;
+      if (now) {
+        q.bindValue(0, pack_figures(merged_figures(add, now->figures)));
+        q.bindValue(1, program);
+        q.bindValue(2, level);
+        q.bindValue(3, qint64{bucket});
+        q.bindValue(4, now->revision);
+      } else {
+        q.bindValue(0, program);
+        q.bindValue(1, level);
+        q.bindValue(2, qint64{bucket});
+        q.bindValue(3, pack_figures(add));
+      }
+      if (!q.exec()) return fail(where_.display(), q.lastError().text());
+      if (q.numRowsAffected() > 0) break;
+      one.bindValue(0, program);
+      one.bindValue(1, level);
+      one.bindValue(2, qint64{bucket});
+      if (!one.exec()) return fail(where_.display(), one.lastError().text());
+      now.reset();
+      if (one.next()) now = Held{one.value(0).toLongLong(), one.value(1).toByteArray()};
+      one.finish();
+    }
+  }
+  return true;
 }
 
 long long Archive::frame_count() {
@@ -568,24 +643,19 @@ std::optional<ChannelStats> Archive::stats_at(int channel, int level, std::int64
   if (first >= last) return stats_at(channel, level - 1, from, to);
   QSqlQuery q(QSqlDatabase::database(connection_, false));
   q.prepare(
-      "SELECT SUM(n), SUM(vsum), MIN(vmin), MAX(vmax) FROM channel_summary "
-      "WHERE program = ? AND channel = ? AND level = ? AND bucket >= ? AND bucket < ?");
+      "SELECT figures FROM channel_summary "
+      "WHERE program = ? AND level = ? AND bucket >= ? AND bucket < ?");
   q.addBindValue(program_);
-  q.addBindValue(channel);
   q.addBindValue(level);
   q.addBindValue(qint64{first});
   q.addBindValue(qint64{last});
-  if (!q.exec() || !q.next()) {
+  if (!q.exec()) {
     fail(where_.display(), q.lastError().text());
     return std::nullopt;
   }
   ChannelStats s;
-  if (!q.value(0).isNull() && q.value(0).toLongLong() > 0) {
-    s.count = q.value(0).toLongLong();
-    s.sum = q.value(1).toDouble();
-    s.min = q.value(2).toDouble();
-    s.max = q.value(3).toDouble();
-  }
+  while (q.next()) s.merge(figures_of(q.value(0).toByteArray(), channel));
+  q.finish();
   const auto left = stats_at(channel, level - 1, from, first * w);
   const auto right = stats_at(channel, level - 1, last * w, to);
   if (!left || !right) return std::nullopt;
@@ -615,17 +685,18 @@ std::optional<PlotSeries> Archive::plot(int channel, std::int64_t from, std::int
     const std::int64_t w = level_width_ms(0);
     QSqlQuery q(db);
     q.prepare(
-        "SELECT SUM(n) FROM channel_summary "
-        "WHERE program = ? AND channel = ? AND level = 0 AND bucket >= ? AND bucket < ?");
+        "SELECT figures FROM channel_summary "
+        "WHERE program = ? AND level = 0 AND bucket >= ? AND bucket < ?");
     q.addBindValue(program_);
-    q.addBindValue(channel);
     q.addBindValue(qint64{floor_div(from, w)});
     q.addBindValue(qint64{ceil_div(to, w)});
-    if (!q.exec() || !q.next()) {
+    if (!q.exec()) {
       fail(where_.display(), q.lastError().text());
       return std::nullopt;
     }
-    if (q.value(0).toLongLong() > static_cast<long long>(kRawPerColumn) * columns) level = 0;
+    long long frames = 0;
+    while (q.next()) frames += figures_of(q.value(0).toByteArray(), channel).count;
+    if (frames > static_cast<long long>(kRawPerColumn) * columns) level = 0;
   }
 
   struct Item {
@@ -645,10 +716,9 @@ std::optional<PlotSeries> Archive::plot(int channel, std::int64_t from, std::int
   } else {
     const std::int64_t w = level_width_ms(level);
     q.prepare(
-        "SELECT bucket, vmin, vmax FROM channel_summary WHERE program = ? AND channel = ? "
+        "SELECT bucket, figures FROM channel_summary WHERE program = ? "
         "AND level = ? AND bucket >= ? AND bucket < ? ORDER BY bucket");
     q.addBindValue(program_);
-    q.addBindValue(channel);
     q.addBindValue(level);
     q.addBindValue(qint64{floor_div(from, w)});
     q.addBindValue(qint64{ceil_div(to, w)});
@@ -662,8 +732,9 @@ std::optional<PlotSeries> Archive::plot(int channel, std::int64_t from, std::int
       const auto v = value_of(q.value(1).toByteArray(), channel);
       if (v && std::isfinite(*v)) items.push_back({q.value(0).toLongLong(), *v, *v});
     } else {
-      items.push_back({q.value(0).toLongLong() * level_width_ms(level), q.value(1).toDouble(),
-                       q.value(2).toDouble()});
+      const ChannelStats f = figures_of(q.value(1).toByteArray(), channel);
+      if (f.count > 0)
+        items.push_back({q.value(0).toLongLong() * level_width_ms(level), f.min, f.max});
     }
   }
   out.level = level;

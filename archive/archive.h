@@ -5,17 +5,20 @@
 //
 // Schema, version 2 (the same statements on both databases; only the type
 // name of byte columns differs, BLOB or BYTEA):
-//   archive_schema(version)                    one row: the schema version
+//   archive_schema(id, version)                one row (id 1): the schema version
 //   channels(program, channel, caption, unit)  the channel table of each program
-//   frames(program, rx_key, digest, rx_ms, bytes, channel_values, source)
-//     key (program, rx_key, digest): the same bytes at the same time are
-//     kept once. rx_ms: reception time, UTC ms since 1970, NULL when
-//     unknown; rx_key: rx_ms, or kNoTime when unknown. digest: SHA-256 of
-//     bytes. channel_values: the decoded values, little-endian doubles in
-//     channel order. source: the input file's name (or a live link's).
-//   channel_summary(program, channel, level, bucket, n, vsum, vmin, vmax)
-//     count, sum, minimum and maximum of a channel's finite values over the
-//     frames of time bucket [bucket * W, (bucket + 1) * W), W = width(level).
+//   frames(program, rx_key, bytes, rx_ms, channel_values, source)
+//     key (program, rx_key, bytes): the same bytes at the same time are kept
+//     once, per program (frame kind). rx_ms: reception time, UTC ms since
+//     1970, NULL when unknown; rx_key: rx_ms, or kNoTime when unknown.
+//     channel_values: the decoded values, little-endian doubles in channel
+//     order. source: the input file's name (or a live link's).
+//   channel_summary(program, level, bucket, revision, figures)
+//     key (program, level, bucket): for the frames of time bucket
+//     [bucket * W, (bucket + 1) * W), W = level_width_ms(level), per channel
+//     count, sum, minimum and maximum of its finite values (32 bytes a
+//     channel, little-endian). revision counts the updates, so that two
+//     programs of a club adding to one bucket at once never lose a sum.
 // Version 1 (the first layout) had frames(program, rx_time, bytes,
 // channel_values, source) with the time as text and no summary; open()
 // migrates it.
@@ -29,6 +32,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,10 +45,11 @@ namespace k2::archive {
 inline constexpr int kSchemaVersion = 2;
 inline constexpr std::int64_t kNoTime = INT64_MIN;
 
-// Widths of the summary levels: 1 minute, then 4 times wider each level.
-inline constexpr int kLevels = 11;
+// Widths of the summary levels: 4 minutes (a pass holds a few), then 4
+// times wider each level, up to about 2 years.
+inline constexpr int kLevels = 10;
 constexpr std::int64_t level_width_ms(int level) {
-  return std::int64_t{60'000} << (2 * level);
+  return std::int64_t{240'000} << (2 * level);
 }
 
 // Frames to add, in the order they were received.
@@ -149,6 +154,8 @@ class Archive {
   bool migrate_from_1();
   bool write_channels(const TelemetryProfile& profile);
   std::optional<ImportCounts> import_rows(const QString& program, const FrameBatch& batch);
+  bool add_to_summary(const QString& program, int level,
+                      const std::map<std::int64_t, std::vector<ChannelStats>>& sums);
   std::optional<ChannelStats> stats_at(int channel, int level, std::int64_t from, std::int64_t to);
   std::optional<ChannelStats> raw_stats(int channel, std::int64_t from, std::int64_t to);
 

@@ -236,7 +236,7 @@ TEST_P(ArchiveTest, PlotIsBoundedByTheWidthAndShowsPassesAsGaps) {
   };
   const Case cases[] = {
       {"all passes, narrow", t0, t1, 100, false, -1},
-      {"all passes, summary", t0, t1, 1000, false, 19},
+      {"all passes, summary", t0, t1, 200, false, 19},
       {"all passes, frames", t0, t1, 2000, true, 19},
       {"one pass", t0, t0 + 300'000, 400, true, 0},
       {"two passes", t0 + 200'000, t0 + plan.pass_gap_ms + 100'000, 2000, true, 1},
