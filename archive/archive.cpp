@@ -123,10 +123,9 @@ std::vector<ChannelStats> merged_figures(std::vector<ChannelStats> into, const Q
 void FrameBatch::add(std::optional<std::int64_t> time, std::span<const double> frame_values,
                      std::span<const std::uint8_t> frame_bytes, const QString& source) {
   times.push_back(time);
-  const std::size_t at = values.size();
-  values.resize(at + static_cast<std::size_t>(channels), 0.0);
-  std::copy_n(frame_values.begin(), std::min<std::size_t>(frame_values.size(), channels),
-              values.begin() + static_cast<std::ptrdiff_t>(at));
+  const std::size_t n = std::min<std::size_t>(frame_values.size(), channels);
+  values.insert(values.end(), frame_values.begin(), frame_values.begin() + n);
+  values.resize(values.size() + (static_cast<std::size_t>(channels) - n), 0.0);
   bytes.insert(bytes.end(), frame_bytes.begin(), frame_bytes.end());
   byte_ends.push_back(bytes.size());
   sources.push_back(source);
@@ -245,7 +244,10 @@ bool Archive::open(const ArchiveLocation& where, const TelemetryProfile& profile
     return false;
   }
   // SQLite: readers (the history window) never wait for the writer.
-  if (sqlite && !(exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL"))) {
+  // A larger page cache and reads from mapped memory keep the history
+  // window's queries off the disk.
+  if (sqlite && !(exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") &&
+                  exec("PRAGMA cache_size=-32768") && exec("PRAGMA mmap_size=1073741824"))) {
     close();
     return false;
   }

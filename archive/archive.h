@@ -144,7 +144,7 @@ class Archive {
 
   // The most frames the plot reads one by one before it takes the finest
   // summary level instead, per pixel column.
-  static constexpr int kRawPerColumn = 16;
+  static constexpr int kRawPerColumn = 4;
 
  private:
   bool fail(const QString& what, const QString& detail);

@@ -1,6 +1,7 @@
 #include "archive/archive_feed.h"
 
 #include <QFileInfo>
+#include <cstring>
 
 #include "archive/archive_writer.h"
 #include "core/reception_time.h"
@@ -17,16 +18,29 @@ FrameBatch batch_from_store(const Session& session, const std::string& source, i
   // link by the name it gave.
   const QFileInfo file(QString::fromLocal8Bit(source.c_str()));
   const QString name = file.isFile() ? file.fileName() : QString::fromLocal8Bit(source.c_str());
-  const std::size_t n = static_cast<std::size_t>(std::max(0, last - first + 1));
-  batch.times.reserve(n);
-  batch.values.reserve(n * static_cast<std::size_t>(store.channel_count()));
-  batch.byte_ends.reserve(n);
-  batch.sources.reserve(n);
-  for (int r = first; r <= last; ++r) {
-    batch.add(reception_time_ms(store.rx_time(r), mtime),
-              std::span(store.values(r), static_cast<std::size_t>(store.channel_count())),
-              store.frame_bytes(r), name);
+  if (first < 1 || last < first) return batch;
+  // Done on the loading thread, so in bulk: the values of consecutive slots
+  // lie one after another in the store.
+  const std::size_t n = static_cast<std::size_t>(last - first + 1);
+  const std::size_t channels = static_cast<std::size_t>(store.channel_count());
+  batch.values.assign(store.values(first), store.values(first) + n * channels);
+  batch.times.resize(n);
+  batch.byte_ends.resize(n);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int r = first + static_cast<int>(i);
+    batch.times[i] = reception_time_ms(store.rx_time(r), mtime);
+    total += store.frame_bytes(r).size();
+    batch.byte_ends[i] = total;
   }
+  batch.bytes.resize(total);
+  std::uint8_t* out = batch.bytes.data();
+  for (int r = first; r <= last; ++r) {
+    const auto b = store.frame_bytes(r);
+    if (!b.empty()) std::memcpy(out, b.data(), b.size());
+    out += b.size();
+  }
+  batch.sources.assign(n, name);
   return batch;
 }
 

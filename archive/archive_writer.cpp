@@ -1,5 +1,11 @@
 #include "archive/archive_writer.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace k2::archive {
 
 QString failure_text(const QString& error) {
@@ -46,6 +52,10 @@ QString ArchiveWriter::last_failure() const {
 }
 
 void ArchiveWriter::run() {
+#ifdef __linux__
+  // The window comes first: on a busy machine the archive waits, not the load.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
   Archive archive;  // made, used and closed on this thread
   for (;;) {
     FrameBatch batch;

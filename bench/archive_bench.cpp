@@ -232,6 +232,19 @@ void BM_Load10000(benchmark::State& state) {
 }
 BENCHMARK(BM_Load10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the archive adds to a load on the loading thread: the copy of a
+// file's 10000 records handed to the writer.
+void BM_FeedBatch(benchmark::State& state) {
+  k2::Session s(profile());
+  s.begin_open();
+  s.load_batch({{pass_path(), k2::InputKind::Kiss}});
+  for (auto _ : state) {
+    FrameBatch b = k2::archive::batch_from_store(s, pass_path(), 1, s.store().count());
+    benchmark::DoNotOptimize(b.values.data());
+  }
+}
+BENCHMARK(BM_FeedBatch)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
