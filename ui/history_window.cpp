@@ -90,6 +90,9 @@ void HistoryWindow::build() {
     g->setAdaptiveSampling(false);  // the archive has reduced the data already
     axes[static_cast<std::size_t>(slot)]->setLabelColor(kPens[slot]);
     axes[static_cast<std::size_t>(slot)]->setTickLabelColor(kPens[slot]);
+    axes[static_cast<std::size_t>(slot)]->setVisible(false);  // until a channel is chosen
+    g->setVisible(false);
+    g->removeFromLegend();
     graphs_[static_cast<std::size_t>(slot)] = g;
   }
   plot_->legend->setVisible(true);

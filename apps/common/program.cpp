@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "apps/common/archive_commands.h"
-#include "apps/common/archive_commands.h"
 #include "core/fields.h"
 #include "core/session.h"
 #include "core/settings.h"
