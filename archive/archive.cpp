@@ -198,7 +198,8 @@ bool Archive::exec(const QString& sql) {
   return fail(where_.display(), q.lastError().text());
 }
 
-bool Archive::open(const ArchiveLocation& where, const TelemetryProfile& profile) {
+bool Archive::open(const ArchiveLocation& where, const TelemetryProfile& profile,
+                   bool for_reading) {
   close();
   where_ = where;
   program_ = latin1(profile.program_name);
@@ -255,7 +256,7 @@ bool Archive::open(const ArchiveLocation& where, const TelemetryProfile& profile
   // loser of that race tries again.
   bool ok = false;
   for (int attempt = 0; attempt < 3 && !ok; ++attempt) ok = ensure_schema();
-  if (!ok || !write_channels(profile)) {
+  if (!ok || (!for_reading && !write_channels(profile))) {
     const QString why = error_;
     close();
     error_ = why;

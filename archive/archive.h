@@ -110,8 +110,11 @@ class Archive {
 
   // Opens (creating where needed) the archive for the profile's frame kind,
   // migrates an older schema and records the profile's channel table. False
-  // with error() set when it cannot.
-  bool open(const ArchiveLocation& where, const TelemetryProfile& profile);
+  // with error() set when it cannot. `for_reading`: the channel table is left
+  // as it is, so that a reader (the history window) never waits for the
+  // writer's lock.
+  bool open(const ArchiveLocation& where, const TelemetryProfile& profile,
+            bool for_reading = false);
   bool is_open() const { return open_; }
   void close();
   // The reason of the last failure, without the password.

@@ -46,7 +46,7 @@ HistoryWindow::HistoryWindow(const TelemetryProfile& profile, const archive::Arc
   setWindowTitle("History - " + latin1(profile.window_title));
   setAttribute(Qt::WA_DeleteOnClose, false);
   build();
-  if (!archive_.open(where_, profile_)) set_status(archive::failure_text(archive_.error()));
+  if (!archive_.open(where_, profile_, true)) set_status(archive::failure_text(archive_.error()));
   set_channel(0, first_channel);
   reset_view();
 }
