@@ -11,16 +11,23 @@ namespace k2::archive {
 
 FrameBatch batch_from_store(const Session& session, const std::string& source, int first,
                             int last) {
+  FrameBatch batch(session.store().channel_count());
+  fill_batch(batch, session, source, first, last);
+  return batch;
+}
+
+void fill_batch(FrameBatch& batch, const Session& session, const std::string& source, int first,
+                int last) {
   const RecordStore& store = session.store();
-  FrameBatch batch(store.channel_count());
+  batch.clear();
+  batch.channels = store.channel_count();
   const std::optional<std::int64_t> mtime = file_mtime_ms(source);
   // A file by its name alone (no home folders in a club's archive); a live
   // link by the name it gave.
   const QFileInfo file(QString::fromLocal8Bit(source.c_str()));
   const QString name = file.isFile() ? file.fileName() : QString::fromLocal8Bit(source.c_str());
-  if (first < 1 || last < first) return batch;
-  // Done on the loading thread, so in bulk: the values of consecutive slots
-  // lie one after another in the store.
+  if (first < 1 || last < first) return;
+  // In bulk: the values of consecutive slots lie one after another.
   const std::size_t n = static_cast<std::size_t>(last - first + 1);
   const std::size_t channels = static_cast<std::size_t>(store.channel_count());
   batch.values.assign(store.values(first), store.values(first) + n * channels);
@@ -41,12 +48,15 @@ FrameBatch batch_from_store(const Session& session, const std::string& source, i
     out += b.size();
   }
   batch.sources.assign(n, name);
-  return batch;
 }
 
 void ArchiveFeed::records_added(const Session& session, const std::string& source, int first,
                                 int last) {
-  writer_.submit(batch_from_store(session, source, first, last));
+  writer_.submit_records(session, source, first, last);
+}
+
+void ArchiveFeed::store_reset(const Session&) {
+  writer_.copy_pending();
 }
 
 void DirectFeed::records_added(const Session& session, const std::string& source, int first,

@@ -14,13 +14,19 @@ class ArchiveWriter;
 // reception time (the date rule of reception_time.h, the file's modification
 // time for times of day), values, bytes and the source's file name.
 FrameBatch batch_from_store(const Session& session, const std::string& source, int first, int last);
+// The same into `batch` (emptied first; its memory is used again).
+void fill_batch(FrameBatch& batch, const Session& session, const std::string& source, int first,
+                int last);
 
-// Queues each file's records on a background writer.
+// Queues each file's records on a background writer, which copies them from
+// the store on its own thread; before the store is emptied for the next load
+// whatever it has not copied yet is copied on the loading thread.
 class ArchiveFeed : public RecordListener {
  public:
   explicit ArchiveFeed(ArchiveWriter& writer) : writer_(writer) {}
   void records_added(const Session& session, const std::string& source, int first,
                      int last) override;
+  void store_reset(const Session& session) override;
 
  private:
   ArchiveWriter& writer_;

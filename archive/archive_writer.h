@@ -10,9 +10,14 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "archive/archive.h"
+
+namespace k2 {
+class Session;
+}
 
 namespace k2::archive {
 
@@ -31,6 +36,14 @@ class ArchiveWriter : public QObject {
   const ArchiveLocation& location() const { return where_; }
   // Queues a batch and returns at once.
   void submit(FrameBatch batch);
+  // Queues records first..last of the session's store without copying them:
+  // the writer copies them on its own thread. Until copy_pending() has
+  // returned, the session must not overwrite them (nor be destroyed).
+  void submit_records(const Session& session, const std::string& source, int first, int last);
+  // Copies, on the calling thread, every queued range of records the writer
+  // has not copied yet (waiting for one it is copying); the database is
+  // never waited for.
+  void copy_pending();
   // Waits until every queued batch is written (or has failed).
   void wait_idle();
   // Sums over every batch written so far; the last failure's text.
@@ -50,7 +63,16 @@ class ArchiveWriter : public QObject {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::deque<FrameBatch> queue_;
+  struct Job {
+    FrameBatch batch;
+    const Session* session = nullptr;  // records still in the session's store
+    std::string source;
+    int first = 0, last = 0;
+    enum class State { InStore, Copying, Copied } state = State::Copied;
+  };
+  std::deque<Job> queue_;
+  std::condition_variable copied_;
+  std::vector<FrameBatch> spare_;  // written batches, emptied, for reuse
   bool busy_ = false;
   bool stop_ = false;
   ImportCounts totals_;

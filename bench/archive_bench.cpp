@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +199,20 @@ const std::string& pass_path() {
   return path;
 }
 
+// Times what the archive's feed does on the loading thread.
+struct TimedFeed : k2::RecordListener {
+  explicit TimedFeed(k2::RecordListener& inner) : inner(inner) {}
+  void records_added(const k2::Session& s, const std::string& source, int first,
+                     int last) override {
+    const auto start = std::chrono::steady_clock::now();
+    inner.records_added(s, source, first, last);
+    ms +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  k2::RecordListener& inner;
+  double ms = 0;
+};
+
 void BM_Load10000(benchmark::State& state) {
   const bool on = state.range(0) != 0;
   k2::Session s(profile());
@@ -205,10 +220,12 @@ void BM_Load10000(benchmark::State& state) {
   std::filesystem::remove(db);
   std::unique_ptr<k2::archive::ArchiveWriter> writer;
   std::unique_ptr<k2::archive::ArchiveFeed> feed;
+  std::unique_ptr<TimedFeed> timed;
   if (on) {
     writer = std::make_unique<k2::archive::ArchiveWriter>(sqlite_at(db), profile());
     feed = std::make_unique<k2::archive::ArchiveFeed>(*writer);
-    s.set_record_listener(feed.get());
+    timed = std::make_unique<TimedFeed>(*feed);
+    s.set_record_listener(timed.get());
   }
   const std::string path = pass_path();
   double written = 0;
@@ -226,7 +243,9 @@ void BM_Load10000(benchmark::State& state) {
   }
   state.counters["records"] = s.store().count();
   if (writer) {
-    state.counters["written_ms"] = written / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["written_ms"] = written / n;
+    state.counters["feed_ms"] = timed->ms / n;
     if (!writer->last_failure().isEmpty()) state.SkipWithError("archive failed");
   }
 }

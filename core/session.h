@@ -111,7 +111,12 @@ class Session {
   // argument the unit's length is pdu_length.
   void store_frame();
   void store_frame(int unit_length);
-  void reset() { store_.reset(); }
+  // Sets count to 0; the listener hears of it first, while the records are
+  // still there.
+  void reset() {
+    if (listener_) listener_->store_reset(*this);
+    store_.reset();
+  }
   void append_frame_dump(int first, int last);
   void set_line_count_text(std::string text) { line_count_ = std::move(text); }
 

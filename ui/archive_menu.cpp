@@ -20,6 +20,7 @@ ArchiveMenu::ArchiveMenu(QWidget* window, Session& session)
 }
 
 ArchiveMenu::~ArchiveMenu() {
+  if (writer_) writer_->copy_pending();  // the session may go before the writer is done
   session_.set_record_listener(nullptr);
   delete history_;
 }
@@ -46,6 +47,7 @@ void ArchiveMenu::add_view_menu(QMenuBar* bar, QAction* before) {
 }
 
 void ArchiveMenu::apply_settings(const Settings& settings) {
+  if (writer_) writer_->copy_pending();
   feed_.reset();
   writer_.reset();
   where_ = archive::archive_location(settings);
@@ -64,6 +66,10 @@ void ArchiveMenu::records_added(const Session& session, const std::string& sourc
                                 int last) {
   sources_.records_added(session, source, first, last);
   if (feed_) feed_->records_added(session, source, first, last);
+}
+
+void ArchiveMenu::store_reset(const Session& session) {
+  if (feed_) feed_->store_reset(session);
 }
 
 void ArchiveMenu::write_table() {

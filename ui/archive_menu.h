@@ -59,6 +59,7 @@ class ArchiveMenu : public QObject, public RecordListener {
 
   void records_added(const Session& session, const std::string& source, int first,
                      int last) override;
+  void store_reset(const Session& session) override;
 
  private:
   QWidget* window_;

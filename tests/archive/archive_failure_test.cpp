@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "archive/archive.h"
@@ -121,6 +122,67 @@ TEST(ArchiveFailure, TheLoadGoesOnAndTheWriterReportsTheFailure) {
     }
   }
   EXPECT_EQ(read_file(bad), std::string(4096, 'x'));
+}
+
+// The writer copies a load's records from the store on its own thread; a
+// new load that comes first (the writer waits for a lock meanwhile) must not
+// change what is archived.
+TEST(ArchiveFailure, RecordsQueuedBehindAWaitingWriterStayAsLoaded) {
+  TempDir dir;
+  const std::string path = dir.file("archive.sqlite");
+  {
+    Archive a;
+    ASSERT_TRUE(a.open(sqlite_at(path), obcb())) << a.error().toStdString();
+  }
+  const std::string a_pass = text_pass(dir, "a.txt", 30, 1);
+  const std::string b_pass = text_pass(dir, "b.txt", 30, 2);
+  const std::string c_pass = text_pass(dir, "c.txt", 60, 3);  // over the slots of both
+  QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "k2_locker2");
+  locker.setDatabaseName(QString::fromStdString(path));
+  ASSERT_TRUE(locker.open());
+  QSqlQuery lock(locker);
+  ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+  {
+    archive::ArchiveWriter writer(sqlite_at(path, 20000), obcb());
+    archive::ArchiveFeed feed(writer);
+    Session s(obcb());
+    s.set_record_listener(&feed);
+    s.begin_open();
+    s.load_batch({{a_pass, InputKind::Text}, {b_pass, InputKind::Text}});
+    s.begin_open();  // the records of a.txt and b.txt are overwritten from here on
+    s.load_batch({{c_pass, InputKind::Text}});
+    lock.exec("ROLLBACK");
+    writer.wait_idle();
+    EXPECT_TRUE(writer.last_failure().isEmpty()) << writer.last_failure().toStdString();
+    EXPECT_EQ(writer.totals().imported, 120);
+  }
+  lock.finish();
+  locker.close();
+  locker = QSqlDatabase();
+  QSqlDatabase::removeDatabase("k2_locker2");
+
+  // Each file's frames as that file alone decodes them.
+  Archive a;
+  ASSERT_TRUE(a.open(sqlite_at(path), obcb()));
+  std::map<std::string, std::vector<std::vector<double>>> got;
+  ASSERT_TRUE(a.frames(
+      archive::kNoTime + 1, INT64_MAX,
+      [&](std::int64_t, std::span<const double> v, std::span<const std::uint8_t>,
+          const QString& source) { got[source.toStdString()].emplace_back(v.begin(), v.end()); }));
+  for (const auto& [file, name] :
+       {std::pair{a_pass, "a.txt"}, {b_pass, "b.txt"}, {c_pass, "c.txt"}}) {
+    Session alone(obcb());
+    alone.begin_open();
+    alone.load_batch({{file, InputKind::Text}});
+    const int count = alone.store().count();
+    ASSERT_EQ(got[name].size(), static_cast<std::size_t>(count)) << name;
+    for (int n = 1; n <= count; ++n) {
+      EXPECT_EQ(got[name][static_cast<std::size_t>(n - 1)],
+                std::vector<double>(alone.store().values(n),
+                                    alone.store().values(n) + obcb().channel_count()))
+          << name << " record " << n;
+    }
+  }
 }
 
 // As root every folder can be written, so the program runs as an
