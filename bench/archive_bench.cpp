@@ -23,7 +23,11 @@
 #include "archive/archive_writer.h"
 #include "core/session.h"
 #include "profiles/obc/obc_profiles.h"
+#include "ui/archive_menu.h"
+#include "ui/dialogs.h"
 #include "ui/history_window.h"
+#include "ui/main_window.h"
+#include "ui/trend_chart.h"
 
 namespace {
 
@@ -250,6 +254,38 @@ void BM_Load10000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same load in the window, until its chart is drawn, as the user sees it.
+struct NoDialogs : k2::ui::Dialogs {
+  std::optional<QStringList> open_files(QWidget*, const QStringList&) override { return {}; }
+  void message(QWidget*, const QString&, const QString&, bool) override {}
+};
+
+void BM_WindowLoad10000(benchmark::State& state) {
+  k2::Session session(profile());
+  NoDialogs dialogs;
+  k2::ui::MainWindow w(session, dialogs);
+  k2::Settings settings;
+  settings.archive = state.range(0) != 0;
+  const auto db = work_dir() / "window_load.sqlite";
+  std::filesystem::remove(db);
+  settings.archive_path = db.string();
+  w.apply_settings(settings);
+  w.show();
+  QApplication::processEvents();
+  const std::string path = pass_path();
+  for (auto _ : state) {
+    w.load_entries({{path, k2::InputKind::Kiss}});
+    w.chart()->repaint();
+    QApplication::processEvents();
+    if (auto* writer = w.archive_menu()->writer()) {
+      state.PauseTiming();
+      writer->wait_idle();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_WindowLoad10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the archive adds to a load on the loading thread: the copy of a
 // file's 10000 records handed to the writer.
