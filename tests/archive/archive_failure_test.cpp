@@ -197,15 +197,20 @@ TEST(ArchiveFailure, AFolderThatCannotBeWrittenIsReported) {
               std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
               std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
   testing::ChildOptions as;
+  std::string decoder = program("obcb_decoder");
   if (geteuid() == 0) {
     const auto nobody = testing::unprivileged_user("nobody");
     ASSERT_TRUE(nobody) << "no user nobody to run as";
     as.uid = nobody->first;
     as.gid = nobody->second;
+    // The build folder may lie where nobody may not go; a copy of the
+    // program (its own code is linked in) runs from the test's folder.
+    const std::string copy = dir.file("obcb_decoder");
+    std::filesystem::copy_file(decoder, copy);
+    decoder = copy;
   }
-  const auto r = testing::run_child({program("obcb_decoder"), "--archive", "--archive-path",
-                                     (ro / "archive.sqlite").string(), pass},
-                                    as);
+  const auto r = testing::run_child(
+      {decoder, "--archive", "--archive-path", (ro / "archive.sqlite").string(), pass}, as);
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find("Archive not written: "), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(ro / "archive.sqlite"));
