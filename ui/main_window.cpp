@@ -23,6 +23,7 @@
 #include "core/chart_label.h"
 #include "core/numtext.h"
 #include "ui/about_box.h"
+#include "ui/archive_menu.h"
 #include "ui/channel_grid.h"
 #include "ui/dialogs.h"
 #include "ui/file_paths.h"
@@ -132,6 +133,11 @@ void MainWindow::build_menus() {
   QAction* info = menuBar()->addAction("Info");
   info->setObjectName("MnuInfo");
   connect(info, &QAction::triggered, this, &MainWindow::show_about);
+
+  // The archive: "Write Table File..." before "Exit", the View menu before "Info".
+  archive_menu_ = new ArchiveMenu(this, session_);
+  archive_menu_->add_file_actions(file, exit);
+  archive_menu_->add_view_menu(menuBar(), info);
 }
 
 void MainWindow::build_client() {
@@ -293,6 +299,7 @@ void MainWindow::show_about() {
 void MainWindow::apply_settings(const Settings& settings) {
   settings_ = settings;
   screenshot_button_->setVisible(settings_.screenshot);
+  archive_menu_->apply_settings(settings_);
 }
 
 void MainWindow::take_screenshot() {

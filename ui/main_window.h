@@ -28,6 +28,7 @@ class QScrollBar;
 namespace k2::ui {
 
 class AboutBox;
+class ArchiveMenu;
 class ChannelGrid;
 class Dialogs;
 class Screenshot;
@@ -59,6 +60,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   // The "S" button: saves the client area as a bitmap and hands it to the
   // converter.
   void take_screenshot();
+  // The archive, the table file and the history window.
+  ArchiveMenu* archive_menu() const { return archive_menu_; }
 
   Session& session() { return session_; }
   QWidget* client() const { return client_; }
@@ -114,6 +117,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   std::vector<QAction*> open_actions_;
   std::unique_ptr<Screenshot> screenshot_;
   AboutBox* about_ = nullptr;
+  ArchiveMenu* archive_menu_ = nullptr;
 
   Settings settings_;
   std::vector<BatchEntry> file_list_;  // the last selection, each with its reader

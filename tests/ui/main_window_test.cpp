@@ -72,19 +72,24 @@ TEST(MainWindow, MenusInOrder) {
     QStringList file_menu;
   };
   const Case cases[] = {
-      {&obc::obcb_profile(), {"Open KISS File ", "Open Textfile", "Exit"}},
-      {&obc::obca_profile(), {"Open", "Exit"}},
-      {&com_a::profile(), {"Open", "Exit"}},
-      {&com_b::profile(), {"Open KISS File", "Open Text File", "Exit"}},
+      {&obc::obcb_profile(),
+       {"Open KISS File ", "Open Textfile", "Write Table File...", "", "Exit"}},
+      {&obc::obca_profile(), {"Open", "Write Table File...", "", "Exit"}},
+      {&com_a::profile(), {"Open", "Write Table File...", "", "Exit"}},
+      {&com_b::profile(), {"Open KISS File", "Open Text File", "Write Table File...", "", "Exit"}},
   };
   for (const Case& c : cases) {
     ProgramWindow p(*c.profile);
     const QList<QAction*> bar = p.window.menuBar()->actions();
-    ASSERT_EQ(bar.size(), 3);
+    ASSERT_EQ(bar.size(), 4);
     EXPECT_EQ(bar[0]->text(), "File");
     EXPECT_EQ(bar[1]->text(), "TLM File");
-    EXPECT_EQ(bar[2]->text(), "Info");
-    EXPECT_EQ(bar[2]->menu(), nullptr);  // a command on the bar itself
+    EXPECT_EQ(bar[2]->text(), "View");
+    EXPECT_EQ(bar[3]->text(), "Info");
+    EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
+    QStringList view;
+    for (QAction* a : bar[2]->menu()->actions()) view << a->text();
+    EXPECT_EQ(view, QStringList({"History..."}));
     QStringList file;
     for (QAction* a : bar[0]->menu()->actions()) file << a->text();
     EXPECT_EQ(file, c.file_menu);
