@@ -274,7 +274,9 @@ void KissReader::close_frame() {
     fb.pending_rx_time.assign(reinterpret_cast<const char*>(fb.bytes.data()), 19);
   } else if (is_own_kind(s_.profile(), fb)) {
     if (s_.profile().kiss_frame_dump) s_.append_frame_dump(0, fb.pdu_length - 2);
-    s_.store_frame();
+    s_.store_frame(fb.pdu_length - 1);  // the data, without the type byte
+  } else {
+    s_.count_other_kind();
   }
 }
 

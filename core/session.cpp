@@ -33,20 +33,48 @@ std::string no_frames_text(std::string_view path, std::string_view record_kind) 
 Session::Session(const TelemetryProfile& profile, int capacity)
     : profile_(profile),
       store_(profile.channel_count(), capacity),
+      decode_extent_(frame_bytes_length(profile, 0)),
       value_texts_(static_cast<std::size_t>(profile.channel_count())) {}
 
+int frame_bytes_length(const TelemetryProfile& profile, int unit_length) {
+  int extent = unit_length;
+  for (const ChannelDef& ch : profile.channels) {
+    static constexpr int kWidth[] = {0, 1, 2, 2, 4, 4};  // by Extract
+    const int width = kWidth[static_cast<int>(ch.extract)];
+    if (width > 0) extent = std::max(extent, ch.offset + width);
+  }
+  if (profile.shows_obc_time) extent = std::max(extent, profile.obc_time_offset + 6);
+  return std::clamp(extent, 0, FrameBuffer::kSize);
+}
+
 void Session::store_frame() {
+  store_frame(buffer_.pdu_length);
+}
+
+void Session::store_frame(int unit_length) {
   const int n = store_.append();
   if (n == 0) {
     ++frames_not_stored_;
     return;
   }
   store_.set_rx_time(n, buffer_.pending_rx_time);
+  const int length = std::clamp(std::max(unit_length, decode_extent_), 0, FrameBuffer::kSize);
+  store_.set_frame_bytes(n, std::span(buffer_.bytes.data(), static_cast<std::size_t>(length)));
   decode(profile_, buffer_, store_, n);
 }
 
+void Session::report_records(const std::string& source, int first) {
+  if (listener_ && first >= 1 && first <= store_.count()) {
+    listener_->records_added(*this, source, first, store_.count());
+  }
+}
+
 void Session::take_unit() {
-  if (is_own_kind(profile_, buffer_)) store_frame();
+  if (is_own_kind(profile_, buffer_)) {
+    store_frame();
+  } else {
+    count_other_kind();
+  }
 }
 
 namespace {
@@ -96,13 +124,18 @@ void Session::set_counter() {
 
 void Session::begin_open() {
   // The position stays until the closing steps bring it within the new count.
-  store_.reset();
+  reset_store();
   show_record(scroll_pos_);
   sink_->chart_changed(selected_channel_);
 }
 
-void Session::reset() {
+void Session::reset_store() {
+  if (listener_) listener_->store_reset(*this);
   store_.reset();
+}
+
+void Session::reset() {
+  reset_store();
   scroll_max_ = 1;
   scroll_pos_ = 1;
   sink_->scroll_range_changed();
@@ -112,7 +145,11 @@ void Session::reset() {
 }
 
 LoadOutcome Session::load_file(const std::string& path, InputKind kind) {
-  return kind == InputKind::Kiss ? read_kiss_capture(*this, path) : read_debug_print(*this, path);
+  const int first = store_.count() + 1;
+  const LoadOutcome outcome =
+      kind == InputKind::Kiss ? read_kiss_capture(*this, path) : read_debug_print(*this, path);
+  if (outcome != LoadOutcome::Failed) report_records(path, first);
+  return outcome;
 }
 
 void Session::note_input(const std::string& path) {

@@ -14,6 +14,7 @@
 #include "core/frame_buffer.h"
 #include "core/profile.h"
 #include "core/readers.h"
+#include "core/record_listener.h"
 #include "core/store.h"
 
 namespace k2 {
@@ -37,6 +38,12 @@ struct BatchEntry {
   std::string path;
   InputKind kind;
 };
+
+// How many bytes of a unit a record keeps: the unit's length as its reader
+// found it (a text unit's pdu_length, a KISS frame's data without the type
+// byte), raised to the last byte the profile's decode reads, so that decoding
+// the kept bytes again gives the record's values; 0 to FrameBuffer::kSize.
+int frame_bytes_length(const TelemetryProfile& profile, int unit_length);
 
 // The report after a load that found the store full.
 std::string frames_not_stored_text(long long frames, int capacity);
@@ -75,13 +82,21 @@ class Session {
   const std::string& frame_dump() const { return frame_dump_; }
   const std::string& line_count_text() const { return line_count_; }
   long long frames_not_stored() const { return frames_not_stored_; }
+  // Units of input since the program started that were not of the profile's kind.
+  long long other_kind_units() const { return other_kind_units_; }
+  void count_other_kind() { ++other_kind_units_; }
 
   // A unit of input is complete in the buffer: store it if it is of the own kind.
   void take_unit();
-  // Stores the unit in the buffer as the next record (the reader checked its kind).
+  // Stores the unit in the buffer as the next record (the reader checked its
+  // kind). The record keeps the unit's first `unit_length` bytes, or more
+  // where the decode reads beyond them (see frame_bytes_length); without an
+  // argument the unit's length is pdu_length.
   void store_frame();
-  // Sets count to 0 (the slots keep their contents); the view follows: no
-  // record on show, an empty chart, "#1 / 0".
+  void store_frame(int unit_length);
+  // Sets count to 0 (the slots keep their contents); the listener hears of it
+  // first, while the records are still there. The view follows: no record on
+  // show, an empty chart, "#1 / 0".
   void reset();
   void append_frame_dump(int first, int last);
   void set_line_count_text(std::string text) { line_count_ = std::move(text); }
@@ -105,6 +120,13 @@ class Session {
   bool is_batch_input(const std::string& path) const;
   // Every file taken up by a batch since the program started.
   const std::vector<FileId>& files_read() const { return files_read_; }
+
+  // --- record listener --------------------------------------------------
+  // Told about the records of every file read (and, by live links, of
+  // frames as they come); nullptr: nobody.
+  void set_record_listener(RecordListener* listener) { listener_ = listener; }
+  // Tells the listener that records `first` to count came from `source`.
+  void report_records(const std::string& source, int first);
 
   // --- the view ---------------------------------------------------------
   int scroll_position() const { return scroll_pos_; }
@@ -137,6 +159,8 @@ class Session {
 
  private:
   void set_counter();
+  // Count 0, the listener told first.
+  void reset_store();
   // Closing steps 3 and 4: the initial channel selected, the record shown.
   void update_view();
   // Notes the file of a batch entry as it is taken up.
@@ -161,6 +185,9 @@ class Session {
   std::vector<std::string> batch_paths_;
   std::vector<FileId> batch_files_;
   std::vector<FileId> files_read_;
+  long long other_kind_units_ = 0;
+  RecordListener* listener_ = nullptr;
+  int decode_extent_ = 0;  // bytes the decode reads, from offset 0
 
   bool batch_running_ = false;
   bool view_pending_ = false;  // a file of the batch has not reached the chart and view yet

@@ -61,6 +61,13 @@ void apply_settings_text(Settings& s, std::string_view text) {
       s.tcp_host = std::string(value);
     } else if (equals_ignoring_case(key, "TCP_PORT")) {
       s.tcp_port = std::string(value);
+    } else if (equals_ignoring_case(key, "ARCHIVE")) {
+      s.archive = !(equals_ignoring_case(value, "OFF") || equals_ignoring_case(value, "NO") ||
+                    equals_ignoring_case(value, "FALSE") || value == "0");
+    } else if (equals_ignoring_case(key, "ARCHIVE_PATH")) {
+      s.archive_path = std::string(value);
+    } else if (equals_ignoring_case(key, "ARCHIVE_URL")) {
+      s.archive_url = std::string(value);
     } else {
       note_problem(s, number, SettingsProblem::UnknownKey, key);
     }

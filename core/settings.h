@@ -29,6 +29,10 @@ struct Settings {
   static constexpr std::size_t kProblemsKept = 5;
   std::vector<SettingsProblem> problems;
   int problem_lines = 0;
+  // The archive of every decoded frame.
+  bool archive = true;       // ARCHIVE = OFF (or NO, FALSE, 0) switches it off
+  std::string archive_path;  // ARCHIVE_PATH: the database file; empty: the user's data folder
+  std::string archive_url;   // ARCHIVE_URL: a postgresql:// server instead of a file
 };
 
 // Applies the lines of a settings file to `s`: a UTF-8 byte-order mark at the

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
+
+#include "core/frame_buffer.h"
 
 namespace k2 {
 
@@ -56,6 +59,13 @@ class RecordStore {
   void set_rx_time(int n, std::string_view t) { texts_[2 * index(n)].assign(t); }
   void set_obc_time(int n, std::string_view t) { texts_[2 * index(n) + 1].assign(t); }
 
+  // The raw bytes of the frame in slot n, as its reader found them (at most
+  // FrameBuffer::kSize); empty in a slot that never held a frame.
+  std::span<const std::uint8_t> frame_bytes(int n) const {
+    return {&frame_bytes_[index(n) * FrameBuffer::kSize], frame_lengths_[index(n)]};
+  }
+  void set_frame_bytes(int n, std::span<const std::uint8_t> bytes);
+
  private:
   static std::size_t index(int n) { return static_cast<std::size_t>(n - 1); }
   int channels_;
@@ -67,7 +77,9 @@ class RecordStore {
   // Zeroed on allocation; large blocks come as untouched pages, so an unused
   // store costs no start-up time.
   std::unique_ptr<double[], Free> values_;
-  std::unique_ptr<ShortText[], Free> texts_;  // rx_time, obc_time of each slot
+  std::unique_ptr<ShortText[], Free> texts_;              // rx_time, obc_time of each slot
+  std::unique_ptr<std::uint8_t[], Free> frame_bytes_;     // kSize bytes a slot
+  std::unique_ptr<std::uint16_t[], Free> frame_lengths_;  // bytes used of each slot
 };
 
 }  // namespace k2

@@ -24,6 +24,7 @@
 #include "core/numtext.h"
 #include "core/record_search.h"
 #include "ui/about_box.h"
+#include "ui/archive_menu.h"
 #include "ui/channel_grid.h"
 #include "ui/dialogs.h"
 #include "ui/eliding_line.h"
@@ -170,6 +171,11 @@ void MainWindow::build_menus() {
   QAction* info = menuBar()->addAction("Info");
   info->setObjectName("MnuInfo");
   connect(info, &QAction::triggered, this, &MainWindow::show_about);
+
+  // The archive: "Write Table File..." before "Exit", "History..." in the View menu.
+  archive_menu_ = new ArchiveMenu(this, session_);
+  archive_menu_->add_file_actions(file, exit);
+  archive_menu_->add_view_actions(view);
 }
 
 void MainWindow::build_client() {
@@ -372,6 +378,7 @@ void MainWindow::apply_settings(const Settings& settings) {
   settings_ = settings;
   screenshot_button_->setVisible(settings_.screenshot);
   screenshot_action_->setVisible(settings_.screenshot);
+  archive_menu_->apply_settings(settings_);
 }
 
 void MainWindow::take_screenshot() {

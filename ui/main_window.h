@@ -29,6 +29,7 @@ class QScrollBar;
 namespace k2::ui {
 
 class AboutBox;
+class ArchiveMenu;
 class ChannelGrid;
 class Dialogs;
 class Screenshot;
@@ -63,6 +64,8 @@ class MainWindow : public QMainWindow, private ViewSink {
   // "Go to Record...": asks for a record number or a time and shows that
   // record (find_record()); what names none is reported in the status line.
   void go_to_record();
+  // The archive, the table file and the history window.
+  ArchiveMenu* archive_menu() const { return archive_menu_; }
 
   Session& session() { return session_; }
   QWidget* client() const { return client_; }
@@ -124,6 +127,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   QAction* screenshot_action_ = nullptr;
   std::unique_ptr<Screenshot> screenshot_;
   AboutBox* about_ = nullptr;
+  ArchiveMenu* archive_menu_ = nullptr;
 
   Settings settings_;
   std::vector<BatchEntry> file_list_;  // the last selection, each with its reader

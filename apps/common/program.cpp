@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/archive_commands.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/version.h"
@@ -131,6 +132,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   const QCommandLineOption record_opt("record", "The record on show for the TLM file (default 1).",
                                       "N");
   parser.addOptions({format_opt, csv_opt, tlm_opt, record_opt});
+  parser.addOptions(archive_options());
   parser.addPositionalArgument("FILE", "Input files, loaded as one batch.", "FILE...");
 
   auto usage_error = [&](const QString& why) {
@@ -176,6 +178,14 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
                            : format == "kiss" ? InputKind::Kiss
                                               : InputKind::Text;
     entries.push_back({path, kind});
+  }
+
+  const bool archive_command = archive_requested(parser);
+  if (archive_command && (csv || tlm))
+    return usage_error("--csv and --tlm go without --archive and --table");
+  if (archive_command) {
+    QCoreApplication app(argc, argv);
+    return run_archive_commands(parser, profile, entries, locale_decimal());
   }
 
   if (!csv && !tlm) {

@@ -75,11 +75,15 @@ TEST(MainWindow, MenusInOrderWithTheirKeys) {
   };
   const Case cases[] = {
       {&obc::obcb_profile(),
-       {"Open KISS File |Ctrl+K", "Open Textfile|Ctrl+O", "Save Screenshot|Ctrl+P", "Exit|Ctrl+Q"}},
-      {&obc::obca_profile(), {"Open|Ctrl+O", "Save Screenshot|Ctrl+P", "Exit|Ctrl+Q"}},
-      {&com_a::profile(), {"Open|Ctrl+O", "Save Screenshot|Ctrl+P", "Exit|Ctrl+Q"}},
+       {"Open KISS File |Ctrl+K", "Open Textfile|Ctrl+O", "Save Screenshot|Ctrl+P",
+        "Write Table File...|", "|", "Exit|Ctrl+Q"}},
+      {&obc::obca_profile(),
+       {"Open|Ctrl+O", "Save Screenshot|Ctrl+P", "Write Table File...|", "|", "Exit|Ctrl+Q"}},
+      {&com_a::profile(),
+       {"Open|Ctrl+O", "Save Screenshot|Ctrl+P", "Write Table File...|", "|", "Exit|Ctrl+Q"}},
       {&com_b::profile(),
-       {"Open KISS File|Ctrl+K", "Open Text File|Ctrl+O", "Save Screenshot|Ctrl+P", "Exit|Ctrl+Q"}},
+       {"Open KISS File|Ctrl+K", "Open Text File|Ctrl+O", "Save Screenshot|Ctrl+P",
+        "Write Table File...|", "|", "Exit|Ctrl+Q"}},
   };
   auto entries = [](QAction* menu) {
     QStringList out;
@@ -97,7 +101,7 @@ TEST(MainWindow, MenusInOrderWithTheirKeys) {
     EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
     EXPECT_EQ(entries(bar[0]), c.file_menu);
     EXPECT_EQ(entries(bar[1]), QStringList({"Write CSV File|Ctrl+S", "Write TLM File|Ctrl+T"}));
-    EXPECT_EQ(entries(bar[2]), QStringList({"Go to Record...|Ctrl+G"}));
+    EXPECT_EQ(entries(bar[2]), QStringList({"Go to Record...|Ctrl+G", "|", "History...|"}));
   }
   // The screenshot command is there where the "S" button is.
   ProgramWindow p(com_b::profile());
