@@ -29,6 +29,7 @@
 #include "ui/dialogs.h"
 #include "ui/eliding_line.h"
 #include "ui/file_paths.h"
+#include "ui/frame_bytes_window.h"
 #include "ui/labels.h"
 #include "ui/latin1.h"
 #include "ui/record_keys.h"
@@ -89,6 +90,7 @@ const QKeySequence kExitKey(Qt::CTRL | Qt::Key_Q);
 const QKeySequence kWriteCsvKey(Qt::CTRL | Qt::Key_S);
 const QKeySequence kWriteTlmKey(Qt::CTRL | Qt::Key_T);
 const QKeySequence kGoToKey(Qt::CTRL | Qt::Key_G);
+const QKeySequence kFrameBytesKey(Qt::CTRL | Qt::Key_B);
 
 QStringList filters_for(InputKind kind) {
   if (kind == InputKind::Kiss) return {"KISS Files (*.kss)", "*.kss", "All Files (*.*)", "*.*"};
@@ -167,6 +169,10 @@ void MainWindow::build_menus() {
   go_to->setObjectName("MnuGoToRecord");
   go_to->setShortcut(kGoToKey);
   connect(go_to, &QAction::triggered, this, &MainWindow::go_to_record);
+  QAction* frame_bytes = view->addAction("Frame Bytes");
+  frame_bytes->setObjectName("MnuFrameBytes");
+  frame_bytes->setShortcut(kFrameBytesKey);
+  connect(frame_bytes, &QAction::triggered, this, &MainWindow::show_frame_bytes);
 
   QAction* info = menuBar()->addAction("Info");
   info->setObjectName("MnuInfo");
@@ -374,6 +380,14 @@ void MainWindow::go_to_record() {
   session_.scroll_to(n);
 }
 
+void MainWindow::show_frame_bytes() {
+  if (!frame_bytes_) frame_bytes_ = new FrameBytesWindow(this);
+  frame_bytes_->show_record(session_.store(), record_on_show());
+  frame_bytes_->show();
+  frame_bytes_->raise();
+  frame_bytes_->activateWindow();
+}
+
 void MainWindow::apply_settings(const Settings& settings) {
   settings_ = settings;
   screenshot_button_->setVisible(settings_.screenshot);
@@ -470,6 +484,9 @@ void MainWindow::value_texts_changed() {
   }
   kind_label_->setText(latin1(session_.kind_label_text()));
   chart_->set_marker(record_on_show());
+  if (frame_bytes_ && frame_bytes_->isVisible()) {
+    frame_bytes_->show_record(session_.store(), record_on_show());
+  }
 }
 
 int MainWindow::record_on_show() const {

@@ -32,6 +32,7 @@ class AboutBox;
 class ArchiveMenu;
 class ChannelGrid;
 class Dialogs;
+class FrameBytesWindow;
 class Screenshot;
 class TrendChart;
 
@@ -64,6 +65,10 @@ class MainWindow : public QMainWindow, private ViewSink {
   // "Go to Record...": asks for a record number or a time and shows that
   // record (find_record()); what names none is reported in the status line.
   void go_to_record();
+  // "Frame Bytes": the frame of the record on show as a hex dump, in a
+  // window of its own that follows the record.
+  void show_frame_bytes();
+  FrameBytesWindow* frame_bytes_window() const { return frame_bytes_; }
   // The archive, the table file and the history window.
   ArchiveMenu* archive_menu() const { return archive_menu_; }
 
@@ -125,6 +130,7 @@ class MainWindow : public QMainWindow, private ViewSink {
   QScrollBar* scroll_ = nullptr;
   std::vector<QAction*> open_actions_;
   QAction* screenshot_action_ = nullptr;
+  FrameBytesWindow* frame_bytes_ = nullptr;
   std::unique_ptr<Screenshot> screenshot_;
   AboutBox* about_ = nullptr;
   ArchiveMenu* archive_menu_ = nullptr;

@@ -101,7 +101,8 @@ TEST(MainWindow, MenusInOrderWithTheirKeys) {
     EXPECT_EQ(bar[3]->menu(), nullptr);  // a command on the bar itself
     EXPECT_EQ(entries(bar[0]), c.file_menu);
     EXPECT_EQ(entries(bar[1]), QStringList({"Write CSV File|Ctrl+S", "Write TLM File|Ctrl+T"}));
-    EXPECT_EQ(entries(bar[2]), QStringList({"Go to Record...|Ctrl+G", "|", "History...|"}));
+    EXPECT_EQ(entries(bar[2]),
+              QStringList({"Go to Record...|Ctrl+G", "Frame Bytes|Ctrl+B", "|", "History...|"}));
   }
   // The screenshot command is there where the "S" button is.
   ProgramWindow p(com_b::profile());

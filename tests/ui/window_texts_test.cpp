@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAction>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolTip>
 
 #include "profiles/com_a/com_a_profile.h"
@@ -19,6 +22,7 @@
 #include "tests/support/window_fixture.h"
 #include "ui/channel_grid.h"
 #include "ui/eliding_line.h"
+#include "ui/frame_bytes_window.h"
 #include "ui/trend_chart.h"
 
 namespace k2 {
@@ -214,6 +218,48 @@ TEST(WindowTexts, ChartFollowsTheRecordAndAClickGoesToOne) {
   // No record, no marker.
   p.window.load_entries({{dir.write("none.txt", ""), InputKind::Text}});
   EXPECT_EQ(chart->marker(), 0);
+}
+
+TEST(WindowTexts, FrameBytesFollowTheRecordWithTheSignatureMarked) {
+  TempDir dir;
+  ProgramWindow p(obc::obcb_profile());
+  p.window.load_entries({{dir.write("p.txt", testing::obcb_units(3, 0x41)), InputKind::Text}});
+  p.child<QAction>("MnuFrameBytes")->trigger();
+  ui::FrameBytesWindow* bytes = p.window.frame_bytes_window();
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_TRUE(bytes->isVisible());
+  EXPECT_EQ(bytes->header(),
+            "Record 1 of 3: 104 bytes; bytes 4 and 5 (BB A1) are the frame signature");
+  const QStringList lines = bytes->dump_text().split('\n');
+  ASSERT_EQ(lines.size(), 7);  // 104 bytes
+  EXPECT_EQ(lines[0], "0000: 00 00 00 00 BB A1 41 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(lines[6], "0060: 00 00 00 00 00 00 00 00");
+  // The signature is marked: bold where the other bytes are not.
+  auto bold_at = [&](int position) {
+    QTextCursor c(bytes->dump()->document());
+    c.setPosition(position + 1);
+    return c.charFormat().fontWeight() == QFont::Bold;
+  };
+  const int sig = static_cast<int>(bytes->dump_text().indexOf("BB A1"));
+  EXPECT_TRUE(bold_at(sig));
+  EXPECT_TRUE(bold_at(sig + 3));
+  EXPECT_FALSE(bold_at(sig - 3));
+  EXPECT_FALSE(bold_at(sig + 6));
+  // It follows the record on show.
+  p.window.scroll_bar()->setValue(3);
+  EXPECT_EQ(bytes->record(), 3);
+  EXPECT_TRUE(bytes->dump_text().startsWith("0000: 00 00 00 00 BB A1 43"));
+  // Closed, it rests; opened again, it shows the record on show.
+  bytes->close();
+  p.window.scroll_bar()->setValue(2);
+  EXPECT_EQ(bytes->record(), 3);
+  p.child<QAction>("MnuFrameBytes")->trigger();
+  EXPECT_EQ(bytes->record(), 2);
+  // No record, no bytes.
+  p.window.load_entries({{dir.write("none.txt", ""), InputKind::Text}});
+  EXPECT_EQ(bytes->record(), 0);
+  EXPECT_EQ(bytes->header(), "No record");
+  EXPECT_EQ(bytes->dump_text(), "");
 }
 
 }  // namespace
