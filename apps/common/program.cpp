@@ -12,8 +12,10 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/common/archive_commands.h"
@@ -55,6 +57,65 @@ std::string argument_bytes(const QString& argument) {
 void report_empty_batch(const Session& s) {
   if (s.store().count() > 0) return;
   print_err("no " + std::string(s.profile().record_kind_label) + " frames in the batch");
+}
+
+// --- help and the window system ---------------------------------------------
+
+// The parser's help with the program's own name: the parser would take the
+// name from an application object, which does not exist yet.
+std::string help_text(const QCommandLineParser& parser, const QString& name) {
+  QString text = parser.helpText();
+  const QString usage = QStringLiteral("Usage: ");
+  const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
+  if (text.startsWith(usage) && options > usage.size()) {
+    text.replace(usage.size(), options - usage.size(), name);
+  }
+  return local8(text);
+}
+
+constexpr const char* kNoDisplay = "no display: use --csv or --tlm to run without a window";
+
+// Whether the window system the toolkit will use can be reached, as far as
+// the environment tells: X11 needs DISPLAY, Wayland WAYLAND_DISPLAY; other
+// platforms (offscreen, vnc, ...) need neither.
+bool display_named() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (platform.isEmpty()) return x11 || wayland;
+  if (platform.startsWith(QStringLiteral("xcb"))) return x11;
+  if (platform.startsWith(QStringLiteral("wayland"))) return wayland;
+#endif
+  return true;
+}
+
+// While the application object is made, the toolkit's messages are held: a
+// display that is named but cannot be reached ends the program with the same
+// words as one that is not named, and exit code 2, instead of an abort.
+QString g_program_name;
+QtMessageHandler g_previous_handler = nullptr;
+std::vector<std::pair<QtMsgType, QString>> g_held_messages;
+
+void starting_handler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtFatalMsg) {
+    print_err(local8(g_program_name) + ": " + kNoDisplay);
+    std::_Exit(2);
+  }
+  g_held_messages.emplace_back(type, text);
+}
+
+void end_start_up() {
+  qInstallMessageHandler(g_previous_handler);
+  const QMessageLogContext none;
+  for (const auto& [type, text] : g_held_messages) {
+    if (g_previous_handler) {
+      g_previous_handler(type, none, text);
+    } else {
+      std::fputs((local8(text) + "\n").c_str(), stderr);
+    }
+  }
+  g_held_messages.clear();
 }
 
 // The user's decimal separator; the files written are ASCII, so a separator
@@ -137,7 +198,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
 
   auto usage_error = [&](const QString& why) {
     print_err(local8(name) + ": " + argument_bytes(why));
-    std::fputs(local8(parser.helpText()).c_str(), stderr);
+    std::fputs(help_text(parser, name).c_str(), stderr);
     return 2;
   };
 
@@ -147,7 +208,7 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   if (!parser.parse(arguments)) return usage_error(parser.errorText());
   // --help-all would add the toolkit's options, which this parser does not take.
   if (parser.isSet("help") || parser.isSet("help-all")) {
-    std::fputs(local8(parser.helpText()).c_str(), stdout);
+    std::fputs(help_text(parser, name).c_str(), stdout);
     return 0;
   }
   if (parser.isSet("version")) {
@@ -189,7 +250,14 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   }
 
   if (!csv && !tlm) {
+    if (!display_named()) {
+      print_err(local8(name) + ": " + kNoDisplay);
+      return 2;
+    }
+    g_program_name = name;
+    g_previous_handler = qInstallMessageHandler(starting_handler);
     QApplication app(argc, argv);
+    end_start_up();
     // Lets Wayland desktops match the window to its menu entry.
     QGuiApplication::setDesktopFileName("org.example.korvella2." + name);
     Session session(profile);

@@ -214,6 +214,41 @@ TEST(Headless, UsageErrors) {
   EXPECT_EQ(v.out, std::string("comb_decoder ") + k2::kProgramVersion + "\n");
 }
 
+TEST(Headless, HelpNamesTheProgram) {
+  for (const char* program : {"obcb_decoder", "obca_decoder", "coma_decoder", "comb_decoder"}) {
+    const ProcessResult h = run(program, {"--help"});
+    EXPECT_EQ(h.exit_code, 0) << program;
+    EXPECT_TRUE(h.out.starts_with(std::string("Usage: ") + program + " [options] FILE...\n"))
+        << h.out;
+    const ProcessResult e = run(program, {"--bogus"});
+    EXPECT_NE(e.err.find(std::string("Usage: ") + program + " [options] FILE..."),
+              std::string::npos)
+        << e.err;
+  }
+}
+
+// Without --csv or --tlm the window opens, which needs a display.
+TEST(Headless, WindowWithoutADisplaySaysSoAndEnds) {
+  const std::string text = "no display: use --csv or --tlm to run without a window";
+  for (const char* program : {"obcb_decoder", "obca_decoder", "coma_decoder", "comb_decoder"}) {
+    const ProcessResult r = run(program, {q(sample("obca_pass.txt"))});
+    EXPECT_EQ(r.exit_code, 2) << program;
+    EXPECT_EQ(r.err, std::string(program) + ": " + text + "\n");
+  }
+  // A display that is named but cannot be reached (no server on it).
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  env.insert("DISPLAY", ":987");
+  p.setProcessEnvironment(env);
+  p.start(q(std::string(K2_BIN_DIR) + "/comb_decoder"), QStringList());
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 2);
+  EXPECT_EQ(p.readAllStandardError().toStdString(), "comb_decoder: " + text + "\n");
+}
+
 TEST(Headless, GeneratedPassOfTenThousandFrames) {
   TempDir dir;
   const std::string input = dir.file("big.kss");
