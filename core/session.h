@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/kiss_tap.h"
 #include "core/profile.h"
 #include "core/store.h"
 
@@ -112,6 +113,16 @@ class Session {
   // The steps that follow every file a reader has read.
   void closing_steps();
 
+  // --- live session -----------------------------------------------------
+  // Starts a live session as an open command starts a load: value boxes
+  // emptied, count 0; `path` (the capture file) becomes current_path and is
+  // shown in the status line; the closing steps prepare the view.
+  void begin_live(const std::string& path);
+  // Records came in from a live stream: the counter and the scroll range
+  // follow; the view moves on to the newest record when it showed the newest
+  // one before, else stays; the chart is redrawn when `redraw_chart`.
+  void follow_live(bool redraw_chart);
+
   // --- the view ---------------------------------------------------------
   int scroll_position() const { return scroll_pos_; }
   int scroll_maximum() const { return scroll_max_; }
@@ -184,13 +195,19 @@ class KissReader {
   explicit KissReader(Session& s) : s_(s) {}
   void feed(std::string_view bytes);
   void finish();
+  // Reports every frame cut to `tap` (nullptr: none), with its bytes.
+  void set_tap(KissTap* tap) { tap_ = tap; }
 
  private:
   enum class State { Idle, InFrame, Outside };
   void put(std::uint8_t b);
   void put_run(const std::uint8_t* p, const std::uint8_t* q);
   void close_frame();
+  void keep_raw(const std::uint8_t* p, const std::uint8_t* q);
+  bool take_timestamp();
   Session& s_;
+  KissTap* tap_ = nullptr;
+  std::string raw_;  // the frame's bytes as they came, kept for the tap
   State state_ = State::Idle;
   bool pending_escape_ = false;
   long long raw_bytes_ = 0;

@@ -47,6 +47,12 @@ void apply_settings_text(Settings& s, std::string_view text) {
       s.tcp_host = std::string(value);
     } else if (equals_ignoring_case(key, "TCP_PORT")) {
       s.tcp_port = std::string(value);
+    } else if (equals_ignoring_case(key, "KISS_HOST")) {
+      s.kiss_host = std::string(value);
+    } else if (equals_ignoring_case(key, "KISS_PORT")) {
+      s.kiss_port = std::string(value);
+    } else if (equals_ignoring_case(key, "CAPTURE_PATH")) {
+      s.capture_path = std::string(value);
     }
   }
 }

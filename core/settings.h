@@ -13,6 +13,11 @@ struct Settings {
   bool screenshot = true;  // the "S" button is shown
   std::string tcp_host;    // as written; empty when the file names none
   std::string tcp_port;
+  // The KISS server of the live session and the folder of its capture files,
+  // as written; empty when the file names none.
+  std::string kiss_host;
+  std::string kiss_port;
+  std::string capture_path;
 };
 
 // Applies the lines of a settings file to `s`: a line that is empty or starts
