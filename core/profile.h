@@ -94,6 +94,17 @@ struct LabelLook {
   Rgb color;
 };
 
+// The row of a program's live link, above the bottom line; a box of width 0
+// is not there.
+struct LinkGeometry {
+  Box connect;    // the check box that opens and closes the link
+  Box lamp;       // status lamp
+  Box status;     // link status text
+  Box countdown;  // time to the next connection attempt
+  Box received;   // frames (or messages) received
+  Box last;       // age of the last frame
+};
+
 struct WindowGeometry {
   int client_width = 10515;
   int client_height = 10515;
@@ -108,6 +119,7 @@ struct WindowGeometry {
   LabelLook rx_look;
   Box chart_frame;  // Frame1
   int bottom_y = 10080;
+  LinkGeometry link;  // programs with a live link
 };
 
 // Object names of the three control arrays of the channel grid.

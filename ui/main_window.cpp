@@ -337,6 +337,7 @@ void MainWindow::set_box_color(QLineEdit* box, const QColor& c) {
 
 void MainWindow::open_command(InputKind kind) {
   if (batch_running_) return;
+  emit open_started();
   apply_profile();
   session_.begin_open();
   const std::optional<QStringList> chosen = dialogs_.open_files(this, filters_for(kind));
@@ -366,6 +367,7 @@ void MainWindow::open_paths(const QStringList& paths) {
 
 void MainWindow::load_entries(const std::vector<BatchEntry>& entries) {
   if (batch_running_) return;
+  emit open_started();
   apply_profile();
   session_.begin_open();
   file_list_ = entries;

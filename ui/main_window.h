@@ -74,6 +74,11 @@ class MainWindow : public QMainWindow, private ViewSink {
   static QColor white_box() { return QColor(255, 255, 255); }
   static QColor yellow_box() { return QColor(255, 255, 192); }
 
+ signals:
+  // An open command or dropped files start a new load (before the store is
+  // emptied).
+  void open_started();
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;

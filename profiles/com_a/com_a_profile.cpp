@@ -88,7 +88,7 @@ constexpr std::array<InputDef, 1> kInputs{{{InputKind::Text, "Open"}}};
 
 constexpr WindowGeometry kGeometry{
     .client_width = 10530,
-    .client_height = 9435,
+    .client_height = 9735,
     .grid_rows = 15,
     .kind_label = {240, 3840, 3615, 255},
     .kind_look = {9.75, true, {0, 0, 192}},
@@ -99,7 +99,14 @@ constexpr WindowGeometry kGeometry{
     .rx_field = {9120, 3840, 1335, 255},
     .rx_look = {8.25, true, {}},
     .chart_frame = {120, 4200, 10335, 4695},
-    .bottom_y = 9000,
+    .bottom_y = 9300,
+    // The TCP live link's row between the chart and the bottom line.
+    .link = {.connect = {120, 8955, 1275, 285},
+             .lamp = {1440, 9030, 255, 135},
+             .status = {1800, 8955, 3600, 285},
+             .countdown = {},
+             .received = {5520, 8955, 3600, 285},
+             .last = {}},
 };
 
 TelemetryProfile make() {

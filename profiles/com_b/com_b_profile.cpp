@@ -59,7 +59,7 @@ constexpr std::array<InputDef, 2> kInputs{{
 
 constexpr WindowGeometry kGeometry{
     .client_width = 10530,
-    .client_height = 8370,
+    .client_height = 8670,
     .grid_rows = 11,
     .kind_label = {240, 2880, 2655, 255},
     .kind_look = {8.25, true, {0, 0, 255}},
@@ -70,7 +70,14 @@ constexpr WindowGeometry kGeometry{
     .rx_field = {9120, 2640, 1335, 255},
     .rx_look = {8.25, true, {}},
     .chart_frame = {120, 3120, 10335, 4695},
-    .bottom_y = 7920,
+    .bottom_y = 8220,
+    // The KISS live link's row between the chart and the bottom line.
+    .link = {.connect = {},
+             .lamp = {240, 7950, 255, 135},
+             .status = {600, 7875, 3600, 285},
+             .countdown = {4320, 7875, 1560, 285},
+             .received = {6000, 7875, 1800, 285},
+             .last = {7920, 7875, 2415, 285}},
 };
 
 TelemetryProfile make() {

@@ -109,7 +109,7 @@ constexpr Rgb kDarkBlue{0, 0, 192};
 
 constexpr WindowGeometry kObcbGeometry{
     .client_width = 10515,
-    .client_height = 10515,
+    .client_height = 10815,
     .grid_rows = 20,
     .kind_label = {240, 5040, 2775, 255},
     .kind_look = {9.75, true, kDarkBlue},
@@ -120,7 +120,14 @@ constexpr WindowGeometry kObcbGeometry{
     .rx_field = {8280, 5040, 2055, 255},
     .rx_look = {8.25, true, {}},
     .chart_frame = {120, 5280, 10335, 4695},
-    .bottom_y = 10080,
+    .bottom_y = 10380,
+    // The KISS live link's row between the chart and the bottom line.
+    .link = {.connect = {},
+             .lamp = {240, 10110, 255, 135},
+             .status = {600, 10035, 3600, 285},
+             .countdown = {4320, 10035, 1560, 285},
+             .received = {6000, 10035, 1800, 285},
+             .last = {7920, 10035, 2415, 285}},
 };
 
 constexpr WindowGeometry kObcaGeometry{
@@ -137,6 +144,7 @@ constexpr WindowGeometry kObcaGeometry{
     .rx_look = {8.25, true, {}},
     .chart_frame = {120, 5280, 10335, 4695},
     .bottom_y = 10080,
+    .link = {},  // no live link
 };
 
 constexpr ControlNames kNames{"Option1", "Text1", "Label2"};
