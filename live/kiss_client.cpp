@@ -13,7 +13,10 @@ KissClient::KissClient(QObject* parent) : QObject(parent), retry_timer_(new QTim
     emit connected();
     emit changed();
   });
-  connect(&socket_, &LinkSocket::received, this, &KissClient::received);
+  connect(&socket_, &LinkSocket::received, this, [this](const QByteArray& data) {
+    bytes_ += data.size();
+    emit received(data);
+  });
   connect(&socket_, &LinkSocket::ended, this, [this] {
     if (wanted_) retry_timer_->start(reconnect_ms_);
     emit ended();
@@ -25,6 +28,7 @@ void KissClient::start(const QString& host, quint16 port) {
   host_ = host;
   port_ = port;
   wanted_ = true;
+  bytes_ = 0;
   retry();
 }
 

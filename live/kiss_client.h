@@ -37,6 +37,8 @@ class KissClient : public QObject {
   const LinkSocket& socket() const { return socket_; }
   // Whole seconds (rounded up) to the next attempt; nothing while none waits.
   std::optional<int> seconds_to_retry() const;
+  // Bytes received since start().
+  long long bytes_received() const { return bytes_; }
 
  signals:
   void connected();
@@ -54,6 +56,7 @@ class KissClient : public QObject {
   quint16 port_ = 0;
   bool wanted_ = false;
   int reconnect_ms_ = kReconnectMs;
+  long long bytes_ = 0;
 };
 
 }  // namespace k2::live

@@ -94,7 +94,7 @@ void WindowLink::connect_to(const ServerAddress& server) {
   if (window_.batch_running()) return;
   server_ = server;
   view_timer_->stop();
-  live_.start(server, capture_folder());
+  live_.start(server, capture_folder());  // draws the empty chart
   chart_due_ = false;
   since_chart_.restart();
   connect_action_->setEnabled(false);

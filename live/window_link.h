@@ -33,10 +33,11 @@ class WindowLink : public QObject {
   Q_OBJECT
 
  public:
-  // The counter, the scroll range and the view follow within this time of
-  // a frame's arrival; the chart is drawn again at most once in kChartMs.
+  // The counter, the scroll range and the view follow kViewMs after a
+  // frame's arrival; the chart is drawn again at most once in kChartMs, so
+  // that it too follows within 200 ms and a burst never freezes the window.
   static constexpr int kViewMs = 100;
-  static constexpr int kChartMs = 250;
+  static constexpr int kChartMs = 200;
 
   WindowLink(ui::MainWindow& window, WindowLinkSetup setup);
   ~WindowLink() override;

@@ -1,6 +1,5 @@
 // The COM A live link against a real server on 127.0.0.1.
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <QAction>
@@ -197,9 +196,7 @@ TEST_F(LinkFixture, MessagesAreKeptUpToTheLimit) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   ASSERT_EQ(w->model()->rowCount(), 3);
-  auto cell = [&](int row, int column) {
-    return w->model()->index(row, column).data().toString();
-  };
+  auto cell = [&](int row, int column) { return w->model()->index(row, column).data().toString(); };
   EXPECT_EQ(cell(0, 0), "3");
   EXPECT_EQ(cell(2, 0), "5");
   EXPECT_EQ(cell(2, 1).size(), 23);  // "YYYY-MM-DD HH:MM:SS.mmm"
