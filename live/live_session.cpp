@@ -50,8 +50,8 @@ void LiveSession::stop() {
   client_.stop();
   const int before = session_.store().count();
   feed_->end_connection();
-  capture_.close();
   report_losses();
+  capture_.close();
   feed_.reset();
   emit arrived(before + 1, session_.store().count());
 }
@@ -60,11 +60,13 @@ void LiveSession::on_received(const QByteArray& data) {
   if (!feed_) return;
   const int before = session_.store().count();
   feed_->feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-  report_losses();
+  if (!since_report_.isValid() || since_report_.elapsed() >= kReportMs) report_losses();
   emit arrived(before + 1, session_.store().count());
 }
 
 void LiveSession::report_losses() {
+  if (!feed_) return;
+  since_report_.restart();
   if (!capture_.good() && !reported_capture_failure_) {
     reported_capture_failure_ = true;
     session_.set_status(capture_path_ + " could not be written: frames are not kept");
@@ -72,8 +74,10 @@ void LiveSession::report_losses() {
   const long long n = feed_->frames_not_stored();
   if (n != reported_not_stored_) {
     reported_not_stored_ = n;
-    session_.set_status("store full: " + std::to_string(n) + (n == 1 ? " frame" : " frames") +
-                        " kept in the capture file only");
+    // Without a capture file they are kept nowhere.
+    session_.set_status(capturing() ? "store full: " + std::to_string(n) +
+                                          " frames kept in the capture file only"
+                                    : frames_not_stored_text(n, session_.store().capacity()));
   }
 }
 

@@ -3,6 +3,7 @@
 // Shared by the window and the headless mode.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ class LiveSession : public QObject {
   }
   long long frames_not_stored() const { return feed_ ? feed_->frames_not_stored() : 0; }
   std::uint64_t now_ms() const { return clock_(); }
+  // Puts in the status line what did not go where it should: frames that
+  // found the store full, a capture file that could not be written. Done by
+  // the session itself at most every kReportMs while frames arrive.
+  void report_losses();
+  static constexpr int kReportMs = 250;
 
  signals:
   // Bytes came in and were decoded; records first to last (first > last:
@@ -57,7 +63,6 @@ class LiveSession : public QObject {
 
  private:
   void on_received(const QByteArray& data);
-  void report_losses();
 
   Session& session_;
   KissClient client_;
@@ -67,6 +72,7 @@ class LiveSession : public QObject {
   std::string capture_path_;
   long long reported_not_stored_ = 0;
   bool reported_capture_failure_ = false;
+  QElapsedTimer since_report_;
 };
 
 }  // namespace k2::live

@@ -115,12 +115,13 @@ void WindowLink::disconnect_command() {
 void WindowLink::arrived(int first, int last) {
   if (first <= last) chart_due_ = true;
   if (!view_timer_->isActive()) view_timer_->start(kViewMs);
-  if (indicator_->received()) refresh_link();
 }
 
 void WindowLink::refresh_view() {
   const bool chart = chart_due_ && since_chart_.elapsed() >= kChartMs;
+  live_.report_losses();
   window_.session().follow_live(chart);
+  refresh_link();
   if (chart) {
     chart_due_ = false;
     ++chart_draws_;

@@ -33,11 +33,12 @@ class WindowLink : public QObject {
   Q_OBJECT
 
  public:
-  // The counter, the scroll range and the view follow kViewMs after a
-  // frame's arrival; the chart is drawn again at most once in kChartMs, so
-  // that it too follows within 200 ms and a burst never freezes the window.
+  // The counter, the scroll range, the view and the link's row follow
+  // kViewMs after a frame's arrival. The chart is drawn again at most once in
+  // kChartMs (4 times a second), so a burst never freezes the window; a frame
+  // that comes kChartMs or more after the last drawing is drawn with the view.
   static constexpr int kViewMs = 100;
-  static constexpr int kChartMs = 200;
+  static constexpr int kChartMs = 250;
 
   WindowLink(ui::MainWindow& window, WindowLinkSetup setup);
   ~WindowLink() override;

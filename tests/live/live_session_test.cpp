@@ -208,6 +208,7 @@ TEST_F(SmallStore, FramesThatFindTheStoreFullGoToTheCaptureFileOnly) {
   server.send(frames);
   ASSERT_TRUE(wait_until([&] { return live.frames_received() == 5; }));
   EXPECT_EQ(count(), 3);
+  live.report_losses();
   EXPECT_EQ(session.status_text(), "store full: 2 frames kept in the capture file only");
   live.stop();
   Session big(com_b::profile());

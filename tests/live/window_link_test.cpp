@@ -229,7 +229,8 @@ TEST_F(WindowFixture, StoreFullIsReported) {
   server.send(burst);
   ASSERT_TRUE(wait_until(
       [&] { return link().live().frames_received() == RecordStore::kCapacity + 3; }, 30000));
-  EXPECT_EQ(status_line(), "store full: 3 frames kept in the capture file only");
+  ASSERT_TRUE(wait_until(
+      [&] { return status_line() == "store full: 3 frames kept in the capture file only"; }, 2000));
   ASSERT_TRUE(wait_until([&] { return counter() == "#10000 / 10000"; }, 1000));
 }
 
