@@ -220,8 +220,9 @@ TEST(KissReplay, ServesTheFileAtItsPace) {
       },
       10000));
   EXPECT_EQ(got.toStdString(), file);
-  EXPECT_GE(last_at - first_at, 300);          // the second frame waited for its time
-  EXPECT_TRUE(replay.waitForFinished(10000));  // --once: ends after the first client
+  EXPECT_GE(last_at - first_at, 300);  // the second frame waited for its time
+  // --once: it ends after the first client.
+  EXPECT_TRUE(replay.state() == QProcess::NotRunning || replay.waitForFinished(10000));
   EXPECT_EQ(replay.exitCode(), 0);
 }
 

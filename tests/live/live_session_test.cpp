@@ -99,16 +99,23 @@ TEST_F(LiveFixture, ServerClosingAndComingBack) {
   start_and_accept();
   server.send(own(1));
   ASSERT_TRUE(wait_until([&] { return count() == 1; }));
-  // An orderly close: yellow, and a new attempt is counted down.
-  server.close();
-  ASSERT_TRUE(wait_until([&] { return state() == live::kPeerClosing; }));
-  EXPECT_TRUE(live.client().seconds_to_retry().has_value());
-  // The server is gone: the attempt is refused, with host and port.
+  // The states the link passes through, each with its countdown.
+  QStringList seen;
+  QObject::connect(&live, &live::LiveSession::link_changed, [&] {
+    const std::optional<int> retry = live.client().seconds_to_retry();
+    seen << status() + (retry ? " (retry)" : "");
+  });
+  // The server goes away with an orderly close: yellow and a countdown, then
+  // the attempt is refused, with host and port, and counted down again.
   server.stop_listening();
+  server.close();
   const QString refused = QString("Connection refused by 127.0.0.1:%1").arg(server.port());
   ASSERT_TRUE(wait_until([&] { return status() == refused; }, 3000));
   EXPECT_EQ(state(), live::kError);
   EXPECT_EQ(live.client().socket().state_description(), "Error: " + refused);
+  ASSERT_TRUE(wait_until([&] { return seen.size() >= 4; }));
+  EXPECT_EQ(seen.mid(0, 4), QStringList({"Peer is closing the connection (retry)", "Connecting",
+                                         refused + " (retry)", "Connecting"}));
   // It comes back on the same port: the link follows by itself.
   ASSERT_TRUE(server.listen(server.port()));
   ASSERT_TRUE(server.accept(3000));

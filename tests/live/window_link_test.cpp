@@ -196,16 +196,21 @@ TEST_F(WindowFixture, RowShowsCountdownFramesAndAge) {
   ASSERT_TRUE(wait_until([&] { return row("LabelLinkLast") == "last frame 3 s ago"; }, 2000));
   now += 120'000;
   ASSERT_TRUE(wait_until([&] { return row("LabelLinkLast") == "last frame 2 min ago"; }, 2000));
-  server.close();
-  ASSERT_TRUE(
-      wait_until([&] { return row("LabelLinkStatus") == "Peer is closing the connection"; }));
-  EXPECT_EQ(row("LabelLinkCountdown"), "reconnect in 1 s");
-  EXPECT_EQ(link().indicator().lamp()->palette().color(QPalette::Window), QColor(255, 255, 0));
+  // What the row shows as the link changes: state, countdown and lamp.
+  QStringList seen;
+  QObject::connect(&link().live(), &live::LiveSession::link_changed, [&] {
+    const QColor lamp = link().indicator().lamp()->palette().color(QPalette::Window);
+    seen << row("LabelLinkStatus") + " | " + row("LabelLinkCountdown") + " | " + lamp.name();
+  });
   server.stop_listening();
+  server.close();
   const QString refused = QString("Connection refused by 127.0.0.1:%1").arg(server.port());
   ASSERT_TRUE(wait_until([&] { return row("LabelLinkStatus") == refused; }, 3000));
   EXPECT_EQ(link().indicator().status()->accessibleDescription(), "Error: " + refused);
-  EXPECT_EQ(link().indicator().lamp()->palette().color(QPalette::Window), QColor(255, 0, 0));
+  ASSERT_TRUE(wait_until([&] { return seen.size() >= 3; }));
+  EXPECT_EQ(seen.mid(0, 3),
+            QStringList({"Peer is closing the connection | reconnect in 1 s | #ffff00",
+                         "Connecting |  | #ffff00", refused + " | reconnect in 1 s | #ff0000"}));
   // The whole reason is in view at the window's normal size.
   EXPECT_LE(link().indicator().status()->fontMetrics().horizontalAdvance(refused),
             link().indicator().status()->width());
