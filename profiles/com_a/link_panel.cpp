@@ -130,8 +130,8 @@ void LinkPanel::count_messages() {
 
 void LinkPanel::show_messages() {
   if (!messages_window_) messages_window_ = new MessagesWindow(link_, &window_);
-  messages_window_->refresh();
   messages_window_->show();
+  messages_window_->refresh();
   messages_window_->raise();
   messages_window_->activateWindow();
 }

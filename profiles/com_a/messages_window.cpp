@@ -109,15 +109,15 @@ MessagesWindow::MessagesWindow(const LiveLink& link, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(summary_);
   layout->addWidget(view_);
-  resize(m.horizontalAdvance(QString(300, '0')), 400);
+  resize(m.horizontalAdvance(QString(110, '0')), 420);  // the bytes scroll sideways
   // The list follows a flood a few times a second, not at every message.
   timer_->setInterval(250);
   connect(timer_, &QTimer::timeout, this, &MessagesWindow::refresh);
   timer_->start();
-  refresh();
 }
 
 void MessagesWindow::refresh() {
+  if (!isVisible()) return;  // brought up to date when shown again
   QScrollBar* bar = view_->verticalScrollBar();
   const bool at_end = bar->value() >= bar->maximum();
   model_->refresh();

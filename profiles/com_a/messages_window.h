@@ -45,7 +45,8 @@ class MessagesWindow : public QWidget {
   MessageModel* model() const { return model_; }
   QTableView* view() const { return view_; }
   QLabel* summary() const { return summary_; }
-  // Shows what has arrived; the list stays at its end while it was there.
+  // Shows what has arrived while the window is shown; the list stays at its
+  // end while it was there.
   void refresh();
 
  private:
