@@ -94,17 +94,6 @@ struct LabelLook {
   Rgb color;
 };
 
-// The row of a program's live link, above the bottom line; a box of width 0
-// is not there.
-struct LinkGeometry {
-  Box connect;    // the check box that opens and closes the link
-  Box lamp;       // status lamp
-  Box status;     // link status text
-  Box countdown;  // time to the next connection attempt
-  Box received;   // frames (or messages) received
-  Box last;       // age of the last frame
-};
-
 struct WindowGeometry {
   int client_width = 10515;
   int client_height = 10515;
@@ -117,9 +106,18 @@ struct WindowGeometry {
   Box rx_caption;  // "RX Time" (Label4)
   Box rx_field;    // Label3
   LabelLook rx_look;
+  // The live link's "TCP client" box, status lamp and status text; unused in
+  // a program without a live link.
+  Box link_check{};
+  Box link_lamp{};
+  Box link_status{};
+  // Beside them: the time to the next connection attempt, the frames (or
+  // messages) received, the age of the last frame; width 0: not there.
+  Box link_countdown{};
+  Box link_received{};
+  Box link_last{};
   Box chart_frame;  // Frame1
   int bottom_y = 10080;
-  LinkGeometry link;  // programs with a live link
 };
 
 // Object names of the three control arrays of the channel grid.

@@ -28,7 +28,7 @@ WindowLink::WindowLink(ui::MainWindow& window, WindowLinkSetup setup)
       setup_(std::move(setup)),
       live_(window.session()),
       ask_(ui::KissServerDialog::ask),
-      indicator_(new ui::LinkIndicator(window.client(), window.session().profile().geometry.link)),
+      indicator_(new ui::LinkIndicator(window.client(), window.session().profile().geometry)),
       view_timer_(new QTimer(this)),
       tick_(new QTimer(this)) {
   const ServerChoice choice = kiss_server(setup_.settings);

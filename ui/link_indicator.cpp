@@ -29,25 +29,25 @@ void set_plain(QLabel* l, const QString& text) {
 
 }  // namespace
 
-LinkIndicator::LinkIndicator(QWidget* client, const LinkGeometry& g) : QObject(client) {
-  if (g.lamp.w > 0) {
+LinkIndicator::LinkIndicator(QWidget* client, const WindowGeometry& g) : QObject(client) {
+  if (g.link_lamp.w > 0) {
     lamp_ = new QLabel(client);
     lamp_->setObjectName("ShapeLamp");
     lamp_->setAccessibleName("Link lamp");
-    lamp_->setGeometry(px_rect(g.lamp));
+    lamp_->setGeometry(px_rect(g.link_lamp));
     lamp_->setAutoFillBackground(true);
     lamp_->setFrameShape(QFrame::Box);
   }
-  status_ = text_label(client, "LabelLinkStatus", "Link status", g.status);
+  status_ = text_label(client, "LabelLinkStatus", "Link status", g.link_status);
   if (status_) {
     // Grey text, as the status line's.
     QPalette p = status_->palette();
     p.setColor(QPalette::WindowText, QColor(128, 128, 128));
     status_->setPalette(p);
   }
-  countdown_ = text_label(client, "LabelLinkCountdown", "Next attempt", g.countdown);
-  received_ = text_label(client, "LabelLinkReceived", "Received", g.received);
-  last_ = text_label(client, "LabelLinkLast", "Last frame", g.last);
+  countdown_ = text_label(client, "LabelLinkCountdown", "Next attempt", g.link_countdown);
+  received_ = text_label(client, "LabelLinkReceived", "Received", g.link_received);
+  last_ = text_label(client, "LabelLinkLast", "Last frame", g.link_last);
   show_state(QColor(192, 192, 192), QString(), QString());
 }
 

@@ -19,8 +19,9 @@ class LinkIndicator : public QObject {
   Q_OBJECT
 
  public:
-  // Controls for the boxes of `g` that have a width, children of `client`.
-  LinkIndicator(QWidget* client, const LinkGeometry& g);
+  // Controls for the link boxes of `g` that have a width (the check box
+  // left out), children of `client`.
+  LinkIndicator(QWidget* client, const WindowGeometry& g);
 
   QLabel* lamp() const { return lamp_; }
   QLabel* status() const { return status_; }

@@ -98,15 +98,15 @@ constexpr WindowGeometry kGeometry{
     .rx_caption = {7320, 3840, 735, 255},
     .rx_field = {9120, 3840, 1335, 255},
     .rx_look = {8.25, true, {}},
+    // The TCP live link's row between the chart and the bottom line.
+    .link_check = {120, 8955, 1275, 285},
+    .link_lamp = {1440, 9030, 255, 135},
+    .link_status = {1800, 8955, 3600, 285},
+    .link_countdown = {},
+    .link_received = {5520, 8955, 3600, 285},
+    .link_last = {},
     .chart_frame = {120, 4200, 10335, 4695},
     .bottom_y = 9300,
-    // The TCP live link's row between the chart and the bottom line.
-    .link = {.connect = {120, 8955, 1275, 285},
-             .lamp = {1440, 9030, 255, 135},
-             .status = {1800, 8955, 3600, 285},
-             .countdown = {},
-             .received = {5520, 8955, 3600, 285},
-             .last = {}},
 };
 
 TelemetryProfile make() {

@@ -58,13 +58,13 @@ LinkTarget link_target(const Settings& settings) {
 
 LinkPanel::LinkPanel(ui::MainWindow& window, const Settings& settings, std::size_t limit)
     : QObject(&window), window_(window), settings_(settings), link_(nullptr, limit) {
-  const LinkGeometry& g = window.session().profile().geometry.link;
+  const WindowGeometry& g = window.session().profile().geometry;
   QWidget* client = window.client();
   // The link's row between the chart and the bottom line, in the window's
   // normal font.
   check_ = new QCheckBox("TCP client", client);
   check_->setObjectName("CheckTcp");
-  check_->setGeometry(ui::px_rect(g.connect));
+  check_->setGeometry(ui::px_rect(g.link_check));
   check_->setFont(QApplication::font());
   indicator_ = new ui::LinkIndicator(client, g);
   indicator_->status()->setToolTip("Link to the station's server");

@@ -119,15 +119,15 @@ constexpr WindowGeometry kObcbGeometry{
     .rx_caption = {7440, 5040, 735, 255},
     .rx_field = {8280, 5040, 2055, 255},
     .rx_look = {8.25, true, {}},
+    // The KISS live link's row between the chart and the bottom line.
+    .link_check = {},
+    .link_lamp = {240, 10110, 255, 135},
+    .link_status = {600, 10035, 3600, 285},
+    .link_countdown = {4320, 10035, 1560, 285},
+    .link_received = {6000, 10035, 1800, 285},
+    .link_last = {7920, 10035, 2415, 285},
     .chart_frame = {120, 5280, 10335, 4695},
     .bottom_y = 10380,
-    // The KISS live link's row between the chart and the bottom line.
-    .link = {.connect = {},
-             .lamp = {240, 10110, 255, 135},
-             .status = {600, 10035, 3600, 285},
-             .countdown = {4320, 10035, 1560, 285},
-             .received = {6000, 10035, 1800, 285},
-             .last = {7920, 10035, 2415, 285}},
 };
 
 constexpr WindowGeometry kObcaGeometry{
@@ -144,7 +144,6 @@ constexpr WindowGeometry kObcaGeometry{
     .rx_look = {8.25, true, {}},
     .chart_frame = {120, 5280, 10335, 4695},
     .bottom_y = 10080,
-    .link = {},  // no live link
 };
 
 constexpr ControlNames kNames{"Option1", "Text1", "Label2"};

@@ -246,8 +246,9 @@ TEST(WindowLinkPrograms, OnlyWhereKissIsRead) {
     EXPECT_EQ(p->offers(InputKind::Kiss), p == &obc::obcb_profile() || p == &com_b::profile());
     // Their geometry places the row inside the window, above the bottom line.
     if (!p->offers(InputKind::Kiss)) continue;
-    const LinkGeometry& g = p->geometry.link;
-    for (const Box& b : {g.lamp, g.status, g.countdown, g.received, g.last}) {
+    const WindowGeometry& g = p->geometry;
+    for (const Box& b :
+         {g.link_lamp, g.link_status, g.link_countdown, g.link_received, g.link_last}) {
       EXPECT_GT(b.w, 0);
       EXPECT_GE(b.y, p->geometry.chart_frame.y + p->geometry.chart_frame.h);
       EXPECT_LE(b.y + b.h, p->geometry.bottom_y);
