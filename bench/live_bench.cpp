@@ -10,10 +10,8 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -156,27 +154,6 @@ void BM_LiveWindow(benchmark::State& state) {
     QObject::connect(window.chart(), &k2::ui::TrendChart::redrawn,
                      [&] { settle(for_chart, chart_lag, window.chart()->rows()); });
 
-    // The window's own work: the longest stretch between waking up and
-    // waiting again, in wall time and in the thread's CPU time (the
-    // difference is time the system gave to other processes).
-    double busy_wall_max = 0, busy_cpu_max = 0;
-    timespec woke_cpu{};
-    QElapsedTimer woke;
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] {
-      woke.start();
-      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &woke_cpu);
-    });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-      if (!woke.isValid()) return;
-      timespec now_cpu{};
-      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now_cpu);
-      busy_wall_max = std::max(busy_wall_max, static_cast<double>(woke.nsecsElapsed()) / 1e6);
-      busy_cpu_max =
-          std::max(busy_cpu_max, static_cast<double>(now_cpu.tv_sec - woke_cpu.tv_sec) * 1e3 +
-                                     static_cast<double>(now_cpu.tv_nsec - woke_cpu.tv_nsec) / 1e6);
-    });
-
     // The event loop's answer: how late a 10 ms timer fires.
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
@@ -201,7 +178,6 @@ void BM_LiveWindow(benchmark::State& state) {
 
     Sender sender(rate, seconds);
     link->connect_to({"127.0.0.1", sender.port()});
-    busy_wall_max = busy_cpu_max = 0;
     // The event loop runs as the program's would, until everything sent has
     // arrived and the window has caught up.
     QEventLoop loop;
@@ -220,8 +196,6 @@ void BM_LiveWindow(benchmark::State& state) {
     state.counters["records"] = session.store().count();
     state.counters["loop_late_max_ms"] = *std::max_element(timer_late.begin(), timer_late.end());
     state.counters["loop_late_p99_ms"] = quantile(timer_late, 0.99);
-    state.counters["busy_wall_max_ms"] = busy_wall_max;
-    state.counters["busy_cpu_max_ms"] = busy_cpu_max;
     state.counters["idle_late_max_ms"] = *std::max_element(idle_late.begin(), idle_late.end());
     state.counters["idle_late_p99_ms"] = quantile(idle_late, 0.99);
     state.counters["counter_lag_max_ms"] =
@@ -236,10 +210,12 @@ void BM_LiveWindow(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(captures, ec);
 }
-// 1000 frames a second for 30 s; a pass's pace (2 a second) for 10 s; and
-// the short run of the ctest smoke test.
+// 1000 frames a second for 30 s; the same 30 s connected without any frame,
+// for the machine's own share of the lateness; a pass's pace (2 a second) for
+// 10 s; and the short run of the ctest smoke test.
 BENCHMARK(BM_LiveWindow)
     ->Args({1000, 30})
+    ->Args({0, 30})
     ->Args({2, 10})
     ->Args({1000, 2})
     ->ArgNames({"rate", "seconds"})

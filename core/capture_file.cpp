@@ -12,11 +12,11 @@
 namespace k2 {
 
 namespace {
-void sync_to_disk(int fd) {
+void sync_to_disk(std::FILE* f) {
 #ifdef _WIN32
-  _commit(fd);
+  _commit(_fileno(f));
 #else
-  fdatasync(fd);
+  fdatasync(fileno(f));
 #endif
 }
 }  // namespace
@@ -39,8 +39,8 @@ bool CaptureFile::create(const std::string& folder, const std::string& name) {
       path_ = p;
       good_ = true;
       closing_ = false;
-      sync_asked_ = false;
-      syncer_ = std::thread([this] { sync_loop(); });
+      queue_.clear();
+      writer_ = std::thread([this] { write_loop(); });
       return true;
     }
     if (!fs::exists(fs::path(p), ec)) return false;  // not taken, just not writable
@@ -48,54 +48,68 @@ bool CaptureFile::create(const std::string& folder, const std::string& name) {
   return false;
 }
 
-void CaptureFile::write(std::string_view bytes) {
-  if (!file_ || !good_) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) good_ = false;
-}
-
-void CaptureFile::append_frame(std::string_view raw) {
-  write("\xC0");
-  write(raw);
-  write("\xC0");
-  if (file_ && good_ && std::fflush(file_.get()) != 0) good_ = false;
-}
-
-void CaptureFile::append_framed(std::string_view frame) {
-  write(frame);
-  if (file_ && good_ && std::fflush(file_.get()) != 0) good_ = false;
-}
-
-void CaptureFile::sync() {
+void CaptureFile::append(std::string_view bytes) {
   if (!file_ || !good_) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    sync_asked_ = true;
+    queue_.append(bytes);
   }
   wake_.notify_one();
 }
 
-void CaptureFile::sync_loop() {
-  const int fd = fileno(file_.get());
+void CaptureFile::append_frame(std::string_view raw) {
+  std::string framed;
+  framed.reserve(raw.size() + 2);
+  framed += '\xC0';
+  framed += raw;
+  framed += '\xC0';
+  append(framed);
+}
+
+void CaptureFile::append_framed(std::string_view frame) {
+  append(frame);
+}
+
+void CaptureFile::write_loop() {
+  std::string batch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return sync_asked_ || closing_; });
-    if (!sync_asked_ && closing_) return;
-    sync_asked_ = false;
+    wake_.wait(lock, [this] { return !queue_.empty() || closing_; });
+    if (queue_.empty()) break;  // closing, all written
+    batch.swap(queue_);
+    writing_ = true;
     lock.unlock();
-    sync_to_disk(fd);
+    std::FILE* f = file_.get();
+    if (good_ &&
+        (std::fwrite(batch.data(), 1, batch.size(), f) != batch.size() || std::fflush(f) != 0)) {
+      good_ = false;
+    }
+    batch.clear();
+    lock.lock();
+    writing_ = false;
+    written_.notify_all();
+    if (!queue_.empty()) continue;  // more came meanwhile: write it first
+    lock.unlock();
+    if (good_) sync_to_disk(f);
     lock.lock();
   }
+  lock.unlock();
+  if (good_) sync_to_disk(file_.get());
+}
+
+void CaptureFile::wait_written() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  written_.wait(lock, [this] { return (queue_.empty() && !writing_) || !writer_.joinable(); });
 }
 
 void CaptureFile::close() {
-  if (syncer_.joinable()) {
+  if (writer_.joinable()) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      sync_asked_ = true;
       closing_ = true;
     }
     wake_.notify_one();
-    syncer_.join();
+    writer_.join();
   }
   if (file_ && std::fclose(file_.release()) != 0) good_ = false;
 }

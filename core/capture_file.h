@@ -2,6 +2,7 @@
 // KISS capture reader reads, written as it arrives.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -26,13 +27,15 @@ class FrameRecorder {
   virtual void sync() {}
 };
 
-// Every frame is handed to the system as it is written, so the program ending
-// loses nothing written; a thread of the file's own then asks the system to
-// put it on the disk, without making the writer wait for the disk.
+// A thread of the file's own writes every frame to the system as soon as it
+// is appended and then asks the system to put it on the disk, so that neither
+// a slow disk nor a sync ever holds up the caller (the window). A frame is
+// lost only if the program ends in the moment between its arrival and its
+// write.
 class CaptureFile : public FrameRecorder {
  public:
   CaptureFile() = default;
-  ~CaptureFile() { close(); }
+  ~CaptureFile() override { close(); }
   CaptureFile(const CaptureFile&) = delete;
   CaptureFile& operator=(const CaptureFile&) = delete;
 
@@ -43,31 +46,32 @@ class CaptureFile : public FrameRecorder {
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
 
-  // Both hand the bytes to the system at once, so that the program ending
-  // loses nothing written.
   void append_frame(std::string_view raw) override;
   void append_framed(std::string_view frame) override;
-  // Asks for what was written to be put on the disk; returns at once. Asks
-  // made while the disk is busy are answered together.
-  void sync() override;
+  // Frames are put on the disk after every write anyway; nothing to do.
+  void sync() override {}
+  // Returns once everything appended so far has been handed to the system.
+  void wait_written();
   // False once a write has failed (a full disk); later writes are not tried.
-  bool good() const { return good_; }
-  // Puts everything on the disk and closes the file.
+  bool good() const { return good_.load(); }
+  // Writes what is left, puts everything on the disk and closes the file.
   void close();
 
  private:
-  void write(std::string_view bytes);
-  void sync_loop();
+  void append(std::string_view bytes);
+  void write_loop();
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, Closer> file_;
   std::string path_;
-  bool good_ = true;
-  std::thread syncer_;
+  std::atomic<bool> good_{true};
+  std::thread writer_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  bool sync_asked_ = false;
+  std::condition_variable wake_;     // bytes to write, or closing
+  std::condition_variable written_;  // the queue has been written
+  std::string queue_;                // appended, not yet written
+  bool writing_ = false;             // the writer holds bytes taken from the queue
   bool closing_ = false;
 };
 

@@ -148,6 +148,7 @@ TEST(LiveFeed, CaptureFileReadAgainGivesTheSameExports) {
     live.feed.feed(kiss_frame(varied_frame(p->signature[0], p->signature[1], 8)).substr(0, 60));
     live.feed.end_connection();
     live.session.follow_live(true);
+    live.capture.close();
     const int count = live.session.store().count();
     ASSERT_EQ(count, 8);
 
@@ -190,6 +191,7 @@ TEST(LiveFeed, FramesThatFindTheStoreFullStillGoToTheCaptureFile) {
   EXPECT_EQ(live.session.store().count(), 3);
   EXPECT_EQ(live.feed.frames_not_stored(), 2);
   EXPECT_EQ(live.feed.frames_received(), 5);
+  live.capture.close();
   Session reopened(obc::obcb_profile());
   reopened.load_file(live.capture.path(), InputKind::Kiss);
   EXPECT_EQ(reopened.store().count(), 5);
@@ -204,8 +206,12 @@ TEST(CaptureFile, NeverWritesOverAFile) {
   EXPECT_EQ(f.path(), dir.file("a-2.kss"));
   f.append_frame("x");
   EXPECT_EQ(testing::read_file(dir.file("a.kss")), "keep");
-  // Flushed as written: readable before the file is closed.
+  // Handed to the system as written: readable before the file is closed.
+  f.wait_written();
   EXPECT_EQ(testing::read_file(f.path()), "\xC0x\xC0");
+  f.append_framed("yz");
+  f.close();
+  EXPECT_EQ(testing::read_file(f.path()), "\xC0x\xC0yz");
   // A folder that is missing is made.
   CaptureFile g;
   ASSERT_TRUE(g.create(dir.file("sub/dir"), "b.kss"));
