@@ -68,6 +68,12 @@ void apply_settings_text(Settings& s, std::string_view text) {
       s.archive_path = std::string(value);
     } else if (equals_ignoring_case(key, "ARCHIVE_URL")) {
       s.archive_url = std::string(value);
+    } else if (equals_ignoring_case(key, "KISS_HOST")) {
+      s.kiss_host = std::string(value);
+    } else if (equals_ignoring_case(key, "KISS_PORT")) {
+      s.kiss_port = std::string(value);
+    } else if (equals_ignoring_case(key, "CAPTURE_PATH")) {
+      s.capture_path = std::string(value);
     } else {
       note_problem(s, number, SettingsProblem::UnknownKey, key);
     }

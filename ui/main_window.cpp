@@ -238,6 +238,7 @@ void MainWindow::build_bottom_line() {
 
 void MainWindow::open_command(InputKind kind) {
   if (batch_running_) return;
+  emit open_started();
   grid_->show_captions();
   session_.begin_open();
   const std::optional<QList<QUrl>> chosen = dialogs_.open_files(this, filters_for(kind));
@@ -266,6 +267,7 @@ void MainWindow::open_paths(const std::vector<std::string>& paths) {
 
 void MainWindow::load_entries(const std::vector<BatchEntry>& entries) {
   if (batch_running_) return;
+  emit open_started();
   grid_->show_captions();
   session_.begin_open();
   file_list_ = entries;
