@@ -98,6 +98,7 @@ void WindowLink::connect_to(const ServerAddress& server) {
   if (window_.batch_running()) return;
   server_ = server;
   view_timer_->stop();
+  archived_ = 0;
   live_.start(server, capture_folder());  // draws the empty chart
   chart_due_ = false;
   since_chart_.restart();
@@ -108,6 +109,7 @@ void WindowLink::connect_to(const ServerAddress& server) {
 }
 
 void WindowLink::disconnect_command() {
+  archive_new_records();
   live_.stop();
   tick_->stop();
   connect_action_->setEnabled(true);
@@ -121,9 +123,22 @@ void WindowLink::arrived(int first, int last) {
   if (!view_timer_->isActive()) view_timer_->start(kViewMs);
 }
 
+// The records that came since the last call go to the archive (where the
+// program keeps one) as one batch, under the capture file's name.
+void WindowLink::archive_new_records() {
+  if (!live_.active()) return;
+  Session& session = window_.session();
+  const int count = session.store().count();
+  if (count < archived_) archived_ = 0;  // a new session emptied the store
+  if (count == archived_) return;
+  session.report_records(session.current_path(), archived_ + 1);
+  archived_ = count;
+}
+
 void WindowLink::refresh_view() {
   const bool chart = chart_due_ && since_chart_.elapsed() >= kChartMs;
   live_.report_losses();
+  archive_new_records();
   window_.session().follow_live(chart);
   refresh_link();
   if (chart) {

@@ -67,6 +67,7 @@ class WindowLink : public QObject {
 
  private:
   void arrived(int first, int last);
+  void archive_new_records();
   void refresh_view();
   void refresh_link();
 
@@ -83,6 +84,7 @@ class WindowLink : public QObject {
   QElapsedTimer since_chart_;
   bool chart_due_ = false;
   int chart_draws_ = 0;
+  int archived_ = 0;  // records of the live session handed to the archive so far
 };
 
 }  // namespace k2::live

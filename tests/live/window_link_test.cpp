@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 
+#include "archive/archive_writer.h"
 #include "live/link_state.h"
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_b/com_b_profile.h"
@@ -21,6 +22,7 @@
 #include "tests/support/kiss_stream.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/window_fixture.h"
+#include "ui/archive_menu.h"
 #include "ui/link_indicator.h"
 #include "ui/main_window.h"
 #include "ui/trend_chart.h"
@@ -214,6 +216,24 @@ TEST_F(WindowFixture, RowShowsCountdownFramesAndAge) {
   // The whole reason is in view at the window's normal size.
   EXPECT_LE(link().indicator().status()->fontMetrics().horizontalAdvance(refused),
             link().indicator().status()->width());
+}
+
+// Frames of a live session reach the archive, the last ones when the user
+// disconnects.
+TEST_F(WindowFixture, LiveRecordsGoToTheArchive) {
+  settings.archive = true;
+  settings.archive_path = dir.file("archive.sqlite");
+  window.apply_settings(settings);
+  connect_by_menu();
+  server.send(kiss_timestamp("2016-09-21 10:14:02") + own(1) + own(2));
+  ASSERT_TRUE(wait_until([&] { return counter() == "#2 / 2"; }, 2000));
+  server.send(own(3));
+  ASSERT_TRUE(wait_until([&] { return session.store().count() == 3; }, 2000));
+  link().disconnect_action()->trigger();
+  archive::ArchiveWriter* writer = window.archive_menu()->writer();
+  ASSERT_NE(writer, nullptr);
+  writer->wait_idle();
+  EXPECT_EQ(writer->totals().imported, 3);
 }
 
 TEST_F(WindowFixture, OpeningFilesEndsTheLiveSession) {
