@@ -8,29 +8,13 @@
 #include <system_error>
 
 #include "core/exports.h"
+#include "core/settings_text.h"
 
 namespace k2 {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 struct Line {
   std::size_t begin;  // first character
@@ -55,7 +39,8 @@ std::string with_setting(std::string_view text, std::string_view key, std::strin
     const std::string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.front() != '#') {
       const std::size_t eq = line.find('=');
-      if (eq != std::string_view::npos && same_key(trim(line.substr(0, eq)), key)) {
+      if (eq != std::string_view::npos &&
+          equals_ignoring_case(trim_blanks(line.substr(0, eq)), key)) {
         target = Line{pos, end};
       }
     }
