@@ -134,6 +134,11 @@ struct WindowGeometry {
   Box link_check{};
   Box link_lamp{};
   Box link_status{};
+  // Beside them: the time to the next connection attempt, the frames (or
+  // messages) received, the age of the last frame; width 0: not there.
+  Box link_countdown{};
+  Box link_received{};
+  Box link_last{};
   Box chart_frame;                    // Frame1
   Box chart{120, 240, 10095, 4335};   // in the frame
   Box bar_box{9840, 4320, 375, 255};  // "B" (Check1), in the frame

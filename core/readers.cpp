@@ -10,6 +10,7 @@
 #include "core/fields.h"
 #include "core/file_source.h"
 #include "core/frame_buffer.h"
+#include "core/kiss_timestamp.h"
 #include "core/session.h"
 
 namespace k2 {
@@ -235,8 +236,6 @@ constexpr std::uint8_t kFend = 0xC0;
 constexpr std::uint8_t kFesc = 0xDB;
 constexpr std::uint8_t kTfend = 0xDC;
 constexpr std::uint8_t kTfesc = 0xDD;
-constexpr int kTimestampLength = 28;
-constexpr std::uint8_t kTimestampType = 9;
 }  // namespace
 
 void KissReader::put(std::uint8_t b) {
@@ -270,14 +269,41 @@ void KissReader::close_frame() {
   pending_escape_ = false;
   FrameBuffer& fb = s_.buffer();
   fb.pdu_length = static_cast<std::int16_t>(unescaped_ > 32767 ? 32767 : unescaped_);
-  if (unescaped_ == kTimestampLength && type_ == kTimestampType) {
-    fb.pending_rx_time.assign(reinterpret_cast<const char*>(fb.bytes.data()), 19);
-  } else if (is_own_kind(s_.profile(), fb)) {
+  if (type_ == kTimestampType &&
+      (unescaped_ == kTextTimestampLength || unescaped_ == kCountTimestampLength)) {
+    const bool timed = take_timestamp();
+    if (tap_) {
+      tap_->frame_cut(raw_, timed ? KissFrameKind::Timestamp : KissFrameKind::TimestampWithoutTime);
+    }
+    return;
+  }
+  if (tap_) tap_->frame_cut(raw_, KissFrameKind::Data);
+  if (is_own_kind(s_.profile(), fb)) {
     if (s_.profile().kiss_frame_dump) s_.append_frame_dump(0, fb.pdu_length - 2);
     s_.store_frame(fb.pdu_length - 1);  // the data, without the type byte
   } else {
     s_.count_other_kind();
   }
+}
+
+// A timestamp frame is in the buffer: the time of the frames after it. A
+// count past the year 9999 makes no time and leaves the time as it was.
+bool KissReader::take_timestamp() {
+  FrameBuffer& fb = s_.buffer();
+  if (unescaped_ == kTextTimestampLength) {
+    fb.pending_rx_time.assign(reinterpret_cast<const char*>(fb.bytes.data()), kRxTimeLength);
+    return true;
+  }
+  std::optional<std::string> time = utc_time_text(big_endian_u64(fb.bytes.data()));
+  if (!time) return false;
+  fb.pending_rx_time = std::move(*time);
+  return true;
+}
+
+void KissReader::keep_raw(const std::uint8_t* p, const std::uint8_t* q) {
+  if (!tap_ || raw_.size() >= KissTap::kRawLimit) return;
+  const std::size_t n = std::min(static_cast<std::size_t>(q - p), KissTap::kRawLimit - raw_.size());
+  raw_.append(reinterpret_cast<const char*>(p), n);
 }
 
 void KissReader::feed(std::string_view bytes) {
@@ -288,6 +314,7 @@ void KissReader::feed(std::string_view bytes) {
       case State::Idle:
         if (*p++ == kFend) {
           state_ = State::InFrame;
+          raw_.clear();
           raw_bytes_ = 0;
           unescaped_ = 0;
           pending_escape_ = false;
@@ -302,7 +329,8 @@ void KissReader::feed(std::string_view bytes) {
         state_ = State::Idle;
         break;
       }
-      case State::InFrame:
+      case State::InFrame: {
+        const std::uint8_t* kept = p;  // bytes of the frame from here on go to raw_
         while (p != end) {
           if (!pending_escape_ && *p != kFend && *p != kFesc) {
             // A run of plain bytes goes to the buffer in one piece.
@@ -318,6 +346,7 @@ void KissReader::feed(std::string_view bytes) {
           }
           const std::uint8_t b = *p++;
           if (b == kFend) {
+            keep_raw(kept, p - 1);
             close_frame();
             break;
           }
@@ -340,7 +369,9 @@ void KissReader::feed(std::string_view bytes) {
             put(b);
           }
         }
+        if (state_ == State::InFrame) keep_raw(kept, p);  // the piece ends inside the frame
         break;
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/kiss_tap.h"
 #include "core/profile.h"
 
 namespace k2 {
@@ -34,13 +35,19 @@ class KissReader {
   explicit KissReader(Session& s) : s_(s) {}
   void feed(std::string_view bytes);
   void finish();
+  // Reports every frame cut to `tap` (nullptr: none), with its bytes.
+  void set_tap(KissTap* tap) { tap_ = tap; }
 
  private:
   enum class State { Idle, InFrame, Outside };
   void put(std::uint8_t b);
   void put_run(const std::uint8_t* p, const std::uint8_t* q);
   void close_frame();
+  void keep_raw(const std::uint8_t* p, const std::uint8_t* q);
+  bool take_timestamp();
   Session& s_;
+  KissTap* tap_ = nullptr;
+  std::string raw_;  // the frame's bytes as they came, kept for the tap
   State state_ = State::Idle;
   bool pending_escape_ = false;
   long long raw_bytes_ = 0;

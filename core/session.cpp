@@ -237,6 +237,23 @@ void Session::update_view() {
   view_updated_ = std::chrono::steady_clock::now();
 }
 
+void Session::begin_live(const std::string& path) {
+  begin_open();
+  current_path_ = path;
+  set_status(path);
+  closing_steps();
+}
+
+void Session::follow_live(bool redraw_chart) {
+  const bool at_newest = scroll_pos_ >= scroll_max_;
+  scroll_max_ = std::max(1, store_.count());
+  scroll_pos_ = std::clamp(at_newest ? scroll_max_ : scroll_pos_, 1, scroll_max_);
+  sink_->scroll_range_changed();
+  set_counter();
+  if (at_newest) show_record(scroll_pos_);
+  if (redraw_chart) sink_->chart_changed(selected_channel_);
+}
+
 void Session::scroll_to(int pos) {
   pos = std::clamp(pos, 1, scroll_max_);
   const bool moved = pos != scroll_pos_;

@@ -128,6 +128,16 @@ class Session {
   // Tells the listener that records `first` to count came from `source`.
   void report_records(const std::string& source, int first);
 
+  // --- live session -----------------------------------------------------
+  // Starts a live session as an open command starts a load: value boxes
+  // emptied, count 0; `path` (the capture file) becomes current_path and is
+  // shown in the status line; the closing steps prepare the view.
+  void begin_live(const std::string& path);
+  // Records came in from a live stream: the counter and the scroll range
+  // follow; the view moves on to the newest record when it showed the newest
+  // one before, else stays; the chart is redrawn when `redraw_chart`.
+  void follow_live(bool redraw_chart);
+
   // --- the view ---------------------------------------------------------
   int scroll_position() const { return scroll_pos_; }
   int scroll_maximum() const { return scroll_max_; }

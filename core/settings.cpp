@@ -5,26 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/settings_text.h"
+
 namespace k2 {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 void note_problem(Settings& s, int line, SettingsProblem::Kind kind, std::string_view key) {
   ++s.problem_lines;
@@ -51,8 +36,8 @@ void apply_settings_text(Settings& s, std::string_view text) {
       note_problem(s, number, SettingsProblem::NoEquals, {});
       continue;
     }
-    const std::string_view key = trim(line.substr(0, eq));
-    const std::string_view value = trim(line.substr(eq + 1));
+    const std::string_view key = trim_blanks(line.substr(0, eq));
+    const std::string_view value = trim_blanks(line.substr(eq + 1));
     if (equals_ignoring_case(key, "IMAGE_PATH")) {
       s.image_path = std::string(value);
     } else if (equals_ignoring_case(key, "SCREENSHOT")) {
@@ -68,6 +53,12 @@ void apply_settings_text(Settings& s, std::string_view text) {
       s.archive_path = std::string(value);
     } else if (equals_ignoring_case(key, "ARCHIVE_URL")) {
       s.archive_url = std::string(value);
+    } else if (equals_ignoring_case(key, "KISS_HOST")) {
+      s.kiss_host = std::string(value);
+    } else if (equals_ignoring_case(key, "KISS_PORT")) {
+      s.kiss_port = std::string(value);
+    } else if (equals_ignoring_case(key, "CAPTURE_PATH")) {
+      s.capture_path = std::string(value);
     } else {
       note_problem(s, number, SettingsProblem::UnknownKey, key);
     }

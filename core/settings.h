@@ -33,6 +33,11 @@ struct Settings {
   bool archive = true;       // ARCHIVE = OFF (or NO, FALSE, 0) switches it off
   std::string archive_path;  // ARCHIVE_PATH: the database file; empty: the user's data folder
   std::string archive_url;   // ARCHIVE_URL: a postgresql:// server instead of a file
+  // The KISS server of the live session and the folder of its capture files,
+  // as written; empty when the file names none.
+  std::string kiss_host;
+  std::string kiss_port;
+  std::string capture_path;
 };
 
 // Applies the lines of a settings file to `s`: a UTF-8 byte-order mark at the

@@ -330,6 +330,7 @@ void MainWindow::open_paths(const std::vector<std::string>& paths) {
 
 void MainWindow::load_entries(const std::vector<BatchEntry>& entries) {
   if (batch_running_) return;
+  emit open_started();
   grid_->show_captions();
   session_.begin_open();
   file_list_ = entries;

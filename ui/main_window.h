@@ -83,6 +83,11 @@ class MainWindow : public QMainWindow, private ViewSink {
   AboutBox* about_box() const { return about_; }
   const std::vector<BatchEntry>& file_list() const { return file_list_; }
 
+ signals:
+  // An open command or dropped files start a new load (before the store is
+  // emptied).
+  void open_started();
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;

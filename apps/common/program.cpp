@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "apps/common/archive_commands.h"
+#include "core/kiss_server.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "live/headless_live.h"
+#include "live/window_link.h"
 #include "ui/dialogs.h"
 #include "ui/latin1.h"
 #include "ui/main_window.h"
@@ -128,6 +131,14 @@ char locale_decimal() {
   return '.';
 }
 
+// Where capture files go when conf.ini names no CAPTURE_PATH: the user's
+// documents folder.
+std::string default_capture_folder() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (dir.isEmpty()) dir = QDir::homePath();
+  return local8(dir);
+}
+
 }  // namespace
 
 SettingsPlaces settings_places() {
@@ -194,6 +205,15 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
                                       "N");
   parser.addOptions({format_opt, csv_opt, tlm_opt, record_opt});
   parser.addOptions(archive_options());
+  // Live decoding, in the programs that read KISS.
+  const QCommandLineOption kiss_opt(
+      "kiss-server",
+      "Decode live from the KISS TCP server HOST:PORT (the window opens connected; with --csv, "
+      "--tlm or --duration it runs without a window until SIGINT or SIGTERM).",
+      "HOST:PORT");
+  const QCommandLineOption duration_opt(
+      "duration", "With --kiss-server: end after SECONDS and write the files.", "SECONDS");
+  if (has_kiss) parser.addOptions({kiss_opt, duration_opt});
   parser.addPositionalArgument("FILE", "Input files, loaded as one batch.", "FILE...");
 
   auto usage_error = [&](const QString& why) {
@@ -231,6 +251,19 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
   const QStringList files = parser.positionalArguments();
   const bool csv = parser.isSet(csv_opt);
   const bool tlm = parser.isSet(tlm_opt);
+  std::optional<ServerAddress> kiss_server;
+  std::optional<double> duration;
+  if (has_kiss && parser.isSet(kiss_opt)) {
+    kiss_server = parse_server(local8(parser.value(kiss_opt)));
+    if (!kiss_server) return usage_error("--kiss-server needs HOST:PORT");
+    if (!files.isEmpty()) return usage_error("--kiss-server reads no input files");
+  }
+  if (has_kiss && parser.isSet(duration_opt)) {
+    bool ok = false;
+    duration = parser.value(duration_opt).toDouble(&ok);
+    if (!ok || *duration <= 0) return usage_error("--duration needs a number of seconds");
+    if (!kiss_server) return usage_error("--duration goes with --kiss-server");
+  }
   // One batch, each file with the reader --format or its name picks.
   std::vector<BatchEntry> entries;
   for (const QString& f : files) {
@@ -241,6 +274,21 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
     entries.push_back({path, kind});
   }
 
+  if (kiss_server && (csv || tlm || duration)) {
+    QCoreApplication app(argc, argv);
+    Session s(profile);
+    s.set_decimal(locale_decimal());
+    const Settings settings = load_settings(settings_places());
+    live::HeadlessLiveOptions o;
+    o.server = *kiss_server;
+    o.duration_s = duration;
+    o.csv = csv;
+    o.tlm = tlm;
+    if (record_set) o.record = record;
+    o.capture_folder =
+        settings.capture_path.empty() ? default_capture_folder() : settings.capture_path;
+    return live::run_headless_live(s, o);
+  }
   const bool archive_command = archive_requested(parser);
   if (archive_command && (csv || tlm))
     return usage_error("--csv and --tlm go without --archive and --table");
@@ -274,8 +322,16 @@ int run(int argc, char** argv, const TelemetryProfile& profile, WindowSetup setu
     }
     window.apply_settings(settings);
     if (setup) setup(window, settings);
+    live::WindowLink* link = nullptr;
+    if (has_kiss) {
+      link = new live::WindowLink(  // owned by the window
+          window, {settings, local8(settings_file(places)), default_capture_folder()});
+    }
     window.show();
     report_settings_problems(session, places, settings);
+    if (link && kiss_server) {
+      QTimer::singleShot(0, &window, [link, &kiss_server] { link->connect_to(*kiss_server); });
+    }
     if (!entries.empty()) {
       QTimer::singleShot(0, &window, [&] {
         window.load_entries(entries);

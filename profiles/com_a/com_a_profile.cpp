@@ -88,7 +88,7 @@ constexpr std::array<InputDef, 1> kInputs{{{InputKind::Text, "Open"}}};
 
 constexpr WindowGeometry kGeometry{
     .client_width = 10530,
-    .client_height = 9435,
+    .client_height = 9735,
     .grid_rows = 15,
     .kind_label = {240, 3840, 3615, 255},
     .kind_look = {9.75, true, {0, 0, 192}},
@@ -98,11 +98,15 @@ constexpr WindowGeometry kGeometry{
     .rx_caption = {7320, 3840, 735, 255},
     .rx_field = {9120, 3840, 1335, 255},
     .rx_look = {8.25, true, {}},
-    .link_check = {3960, 3840, 1095, 255},
-    .link_lamp = {5100, 3900, 255, 135},
-    .link_status = {5430, 3840, 1845, 255},
+    // The TCP live link's row between the chart and the bottom line.
+    .link_check = {120, 8955, 1275, 285},
+    .link_lamp = {1440, 9030, 255, 135},
+    .link_status = {1800, 8955, 3600, 285},
+    .link_countdown = {},
+    .link_received = {5520, 8955, 3600, 285},
+    .link_last = {},
     .chart_frame = {120, 4200, 10335, 4695},
-    .bottom_y = 9000,
+    .bottom_y = 9300,
 };
 
 TelemetryProfile make() {

@@ -1,16 +1,17 @@
 #include "profiles/com_a/link_panel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QStyle>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include "profiles/com_a/link_state.h"
-#include "ui/fonts.h"
-#include "ui/labels.h"
+#include "profiles/com_a/messages_window.h"
 #include "ui/latin1.h"
+#include "ui/link_indicator.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 
@@ -22,10 +23,8 @@ QString to_qstring(const std::string& s) {
   return QString::fromLocal8Bit(s.c_str());
 }
 
-void fill(QLabel* lamp, const Rgb& c) {
-  QPalette p = lamp->palette();
-  p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-  lamp->setPalette(p);
+QColor colour(const Rgb& c) {
+  return QColor(c.r, c.g, c.b);
 }
 
 }  // namespace
@@ -58,36 +57,33 @@ LinkTarget link_target(const Settings& settings) {
   return t;
 }
 
-LinkPanel::LinkPanel(ui::MainWindow& window, const Settings& settings)
-    : QObject(&window), window_(window), settings_(settings) {
-  using ui::px_rect;
-  QWidget* client = window.client();
-  // In the row under the grid, between the frame-kind label and "RX Time".
+LinkPanel::LinkPanel(ui::MainWindow& window, const Settings& settings, std::size_t limit)
+    : QObject(&window), window_(window), settings_(settings), link_(nullptr, limit) {
   const WindowGeometry& g = window.session().profile().geometry;
+  QWidget* client = window.client();
+  // The link's row between the chart and the bottom line, in the window's
+  // normal font.
   check_ = new QCheckBox("TCP client", client);
   check_->setObjectName("CheckTcp");
-  check_->setGeometry(px_rect(g.link_check));
-  lamp_ = new QLabel(client);
-  lamp_->setObjectName("ShapeLamp");
-  lamp_->setGeometry(px_rect(g.link_lamp));
-  lamp_->setAutoFillBackground(true);
-  lamp_->setFrameShape(QFrame::Box);
-  lamp_->setAccessibleName("Link lamp");
-  fill(lamp_, {192, 192, 192});
-  status_ = new QLabel(client);
-  status_->setObjectName("LabelLinkStatus");
-  status_->setAccessibleName("Link status");
-  status_->setGeometry(px_rect(g.link_status));
-  ui::set_text_colour(status_, QColor(128, 128, 128));
-  // The caption and the longest state text must fit the free space.
-  const QStyle* st = check_->style();
-  const int indicator = st->pixelMetric(QStyle::PM_IndicatorWidth) +
-                        st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2;
-  check_->setFont(ui::fitting_font({check_->text()}, check_->width() - indicator, 8.25));
-  status_->setFont(ui::fitting_font({"Peer is closing the connection"}, status_->width(), 8.25));
-  status_->setToolTip("Link to the station's server");
+  check_->setGeometry(ui::px_rect(g.link_check));
+  check_->setFont(QApplication::font());
+  indicator_ = new ui::LinkIndicator(client, g);
+  indicator_->status()->setToolTip("Link to the station's server");
+
+  // "Received Messages..." goes before "Exit".
+  messages_action_ = new QAction("Received Messages...", &window);
+  messages_action_->setObjectName("MnuReceivedMessages");
+  QMenu* file = window.menuBar()->findChild<QMenu*>("MnuFile");
+  QAction* exit = window.findChild<QAction*>("MenuFileExit");
+  if (file) {
+    file->insertAction(exit, messages_action_);
+    file->insertSeparator(exit);
+  }
+  connect(messages_action_, &QAction::triggered, this, &LinkPanel::show_messages);
 
   connect(check_, &QCheckBox::toggled, this, &LinkPanel::toggled);
+  connect(&link_, &LiveLink::messages_added, this, &LinkPanel::count_messages);
+  count_messages();
   // The status timer runs from start-up.
   timer_ = new QTimer(this);
   timer_->setInterval(1000);
@@ -95,17 +91,49 @@ LinkPanel::LinkPanel(ui::MainWindow& window, const Settings& settings)
   timer_->start();
 }
 
+QLabel* LinkPanel::status_text() const {
+  return indicator_->status();
+}
+
+QLabel* LinkPanel::lamp() const {
+  return indicator_->lamp();
+}
+
+QLabel* LinkPanel::message_count() const {
+  return indicator_->received();
+}
+
 QString LinkPanel::state_text(int state) {
   const std::optional<LinkStateLook> look = link_state_look(state);
   if (!look) return QString();
-  fill(lamp_, look->lamp);
-  return ui::latin1(look->text);
+  const QString text = ui::latin1(look->text);
+  indicator_->show_state(colour(look->lamp), indicator_->status_text(), text);
+  return text;
 }
 
 void LinkPanel::refresh() {
-  const QString text = state_text(link_.state());
-  status_->setText(text);
-  lamp_->setAccessibleDescription(text);
+  const int state = link_.state();
+  const std::optional<LinkStateLook> look = link_state_look(state);
+  if (!look) return;
+  // The reason with host and port where the link failed; the state is in the
+  // accessible description for a screen reader.
+  indicator_->show_state(colour(look->lamp), link_.socket().status_text(),
+                         link_.socket().state_description());
+}
+
+void LinkPanel::count_messages() {
+  const MessageLog& log = link_.messages();
+  QString text = QString("%1 messages").arg(log.received());
+  if (log.dropped() > 0) text += QString(", %1 dropped").arg(log.dropped());
+  indicator_->show_received(text);
+}
+
+void LinkPanel::show_messages() {
+  if (!messages_window_) messages_window_ = new MessagesWindow(link_, &window_);
+  messages_window_->show();
+  messages_window_->refresh();
+  messages_window_->raise();
+  messages_window_->activateWindow();
 }
 
 void LinkPanel::toggled(bool on) {

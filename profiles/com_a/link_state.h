@@ -1,50 +1,18 @@
-// The live link's state numbers, their texts and the status lamp's colours.
+// The live link's state numbers, their texts and the status lamp's colours,
+// shared with the KISS live link; the COM A link's server.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
-#include "core/profile.h"
+#include "live/link_state.h"
 
 namespace k2::com_a {
 
-struct LinkStateLook {
-  std::string_view text;
-  Rgb lamp;
-};
-
-enum LinkState : int {
-  kClosed = 0,
-  kOpen = 1,
-  kListening = 2,
-  kConnectionPending = 3,
-  kResolvingHost = 4,
-  kHostResolved = 5,
-  kConnecting = 6,
-  kConnected = 7,
-  kPeerClosing = 8,
-  kError = 9,
-};
-
-// The text and lamp colour of a state number; nothing outside 0 to 9.
-inline std::optional<LinkStateLook> link_state_look(int state) {
-  constexpr Rgb kGrey{192, 192, 192}, kYellow{255, 255, 0}, kGreen{0, 255, 0}, kRed{255, 0, 0};
-  constexpr LinkStateLook kTable[] = {
-      {"Closed", kGrey},
-      {"Open", kYellow},
-      {"Listening", kYellow},
-      {"Connection pending", kYellow},
-      {"Resolving host", kYellow},
-      {"Host resolved", kYellow},
-      {"Connecting", kYellow},
-      {"Connected", kGreen},
-      {"Peer is closing the connection", kYellow},
-      {"Error", kRed},
-  };
-  if (state < 0 || state > 9) return std::nullopt;
-  return kTable[state];
-}
+using live::link_state_look;
+using live::LinkState;
+using live::LinkStateLook;
+using enum live::LinkState;
 
 inline constexpr std::uint16_t kDefaultPort = 60061;
 inline constexpr std::string_view kDefaultHost = "127.0.0.1";

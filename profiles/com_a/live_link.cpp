@@ -1,66 +1,32 @@
 #include "profiles/com_a/live_link.h"
 
-#include <QTcpSocket>
-
-#include "profiles/com_a/link_state.h"
+#include <chrono>
 
 namespace k2::com_a {
 
-LiveLink::LiveLink(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this)) {
-  connect(socket_, &QTcpSocket::readyRead, this, &LiveLink::on_ready_read);
-  connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-    if (e == QAbstractSocket::RemoteHostClosedError) {
-      peer_closed_ = true;
-    } else {
-      failed_ = true;
-    }
-  });
-  connect(socket_, &QTcpSocket::disconnected, this, [this] {
-    if (!failed_) peer_closed_ = true;
-  });
+LiveLink::LiveLink(QObject* parent, std::size_t limit) : QObject(parent), log_(limit) {
+  clock_ = [] {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  };
+  connect(&socket_, &live::LinkSocket::received, this, &LiveLink::on_received);
 }
 
 void LiveLink::connect_to(const QString& host, quint16 port) {
-  socket_->abort();
-  peer_closed_ = false;
-  failed_ = false;
-  socket_->connectToHost(host, port, QIODevice::ReadOnly);
+  socket_.connect_to(host, port);
 }
 
 void LiveLink::close() {
-  // abort() rather than a graceful close: the state is 0 at once, nothing is
-  // left pending, and a new connect can follow right away.
-  socket_->abort();
-  peer_closed_ = false;
-  failed_ = false;
+  socket_.close();
 }
 
-int LiveLink::state() const {
-  switch (socket_->state()) {
-    case QAbstractSocket::UnconnectedState:
-      return failed_ ? kError : peer_closed_ ? kPeerClosing : kClosed;
-    case QAbstractSocket::HostLookupState:
-      return kResolvingHost;
-    case QAbstractSocket::ConnectingState:
-      return kConnecting;
-    case QAbstractSocket::ConnectedState:
-      return peer_closed_ ? kPeerClosing : kConnected;
-    case QAbstractSocket::BoundState:
-      return kOpen;
-    case QAbstractSocket::ListeningState:
-      return kListening;
-    case QAbstractSocket::ClosingState:
-      return kPeerClosing;
-  }
-  return kClosed;
-}
-
-void LiveLink::on_ready_read() {
+void LiveLink::on_received(const QByteArray& data) {
   // Everything that has arrived is read; only a message of exactly 89 bytes
   // is kept, all else is dropped.
-  const QByteArray data = socket_->readAll();
   if (data.size() != kMessageSize) return;
-  received_.append(QString::fromLatin1(data));
+  log_.add(clock_(), reinterpret_cast<const std::uint8_t*>(data.constData()));
+  emit messages_added();
 }
 
 }  // namespace k2::com_a

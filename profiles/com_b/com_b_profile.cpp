@@ -59,7 +59,7 @@ constexpr std::array<InputDef, 2> kInputs{{
 
 constexpr WindowGeometry kGeometry{
     .client_width = 10530,
-    .client_height = 8370,
+    .client_height = 8670,
     .grid_rows = 11,
     .kind_label = {240, 2880, 2655, 255},
     .kind_look = {8.25, true, {0, 0, 255}},
@@ -69,8 +69,15 @@ constexpr WindowGeometry kGeometry{
     .rx_caption = {7320, 2640, 735, 255},
     .rx_field = {9120, 2640, 1335, 255},
     .rx_look = {8.25, true, {}},
+    // The KISS live link's row between the chart and the bottom line.
+    .link_check = {},
+    .link_lamp = {240, 7950, 255, 135},
+    .link_status = {600, 7875, 3600, 285},
+    .link_countdown = {4320, 7875, 1560, 285},
+    .link_received = {6000, 7875, 1800, 285},
+    .link_last = {7920, 7875, 2415, 285},
     .chart_frame = {120, 3120, 10335, 4695},
-    .bottom_y = 7920,
+    .bottom_y = 8220,
 };
 
 TelemetryProfile make() {

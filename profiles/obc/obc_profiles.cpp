@@ -109,7 +109,7 @@ constexpr Rgb kDarkBlue{0, 0, 192};
 
 constexpr WindowGeometry kObcbGeometry{
     .client_width = 10515,
-    .client_height = 10515,
+    .client_height = 10815,
     .grid_rows = 20,
     .kind_label = {240, 5040, 2775, 255},
     .kind_look = {9.75, true, kDarkBlue},
@@ -119,8 +119,15 @@ constexpr WindowGeometry kObcbGeometry{
     .rx_caption = {7440, 5040, 735, 255},
     .rx_field = {8280, 5040, 2055, 255},
     .rx_look = {8.25, true, {}},
+    // The KISS live link's row between the chart and the bottom line.
+    .link_check = {},
+    .link_lamp = {240, 10110, 255, 135},
+    .link_status = {600, 10035, 3600, 285},
+    .link_countdown = {4320, 10035, 1560, 285},
+    .link_received = {6000, 10035, 1800, 285},
+    .link_last = {7920, 10035, 2415, 285},
     .chart_frame = {120, 5280, 10335, 4695},
-    .bottom_y = 10080,
+    .bottom_y = 10380,
 };
 
 constexpr WindowGeometry kObcaGeometry{

@@ -1,10 +1,18 @@
 // The COM A live link against a real server on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -14,6 +22,7 @@
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_a/link_panel.h"
 #include "profiles/com_a/link_state.h"
+#include "profiles/com_a/messages_window.h"
 #include "tests/support/frames.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/window_fixture.h"
@@ -43,7 +52,7 @@ struct LinkFixture : ::testing::Test, testing::ProgramWindow {
     settings.tcp_port = std::to_string(server.serverPort());
   }
   LinkPanel& panel() {
-    if (!panel_) panel_ = new LinkPanel(window, settings);
+    if (!panel_) panel_ = new LinkPanel(window, settings, limit);
     return *panel_;
   }
   QString text() { return panel().status_text()->text(); }
@@ -64,8 +73,24 @@ struct LinkFixture : ::testing::Test, testing::ProgramWindow {
 
   QTcpServer server;
   Settings settings;
+  std::size_t limit = com_a::MessageLog::kLimit;
   LinkPanel* panel_ = nullptr;
 };
+
+// Ends the server's side of a connection with a reset instead of an orderly
+// close.
+void reset(QTcpSocket* peer) {
+  const linger lg{1, 0};
+  ::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+  peer->abort();
+}
+
+QByteArray message(int n) {
+  QByteArray m(89, '\0');
+  for (int i = 0; i < 89; ++i) m[i] = static_cast<char>(0xB0 + (i + n) % 16);
+  m[0] = static_cast<char>(n);
+  return m;
+}
 
 TEST_F(LinkFixture, ClosedAndGreyWithinTheFirstSecond) {
   panel();
@@ -83,12 +108,13 @@ TEST_F(LinkFixture, ConnectsAndCollectsMessagesOfEightyNineBytes) {
   send(peer, QByteArray(88, 'a'));
   send(peer, QByteArray(90, 'b'));
   send(peer, QByteArray(178, 'c'));  // two messages in one arrival
-  EXPECT_TRUE(panel().link().received().isEmpty());
-  QByteArray msg(89, '\0');
-  for (int i = 0; i < 89; ++i) msg[i] = static_cast<char>(0xB0 + i % 16);
+  EXPECT_EQ(panel().link().messages().size(), 0u);
+  const QByteArray msg = message(0);
   send(peer, msg);
-  ASSERT_EQ(panel().link().received().size(), 1);
-  EXPECT_EQ(panel().link().received()[0], QString::fromLatin1(msg));
+  ASSERT_EQ(panel().link().messages().size(), 1u);
+  const com_a::MessageLog::Message& m = panel().link().messages().at(0);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(m.bytes.data()), 89), msg);
+  EXPECT_EQ(panel().message_count()->text(), "1 messages");
 }
 
 TEST_F(LinkFixture, PeerClosingIsKeptUntilUnticked) {
@@ -114,13 +140,70 @@ TEST_F(LinkFixture, UntickWhileConnectedShowsClosedAtOnceAndKeepsIt) {
   EXPECT_EQ(text(), "Closed");
 }
 
-TEST_F(LinkFixture, NobodyListeningGivesError) {
+// A failure says why, with host and port; the state is in the accessible
+// description of "Link status".
+TEST_F(LinkFixture, NobodyListeningGivesErrorWithTheReason) {
   const quint16 port = server.serverPort();
   server.close();
   settings.tcp_port = std::to_string(port);
   panel().check_box()->setChecked(true);
-  EXPECT_TRUE(wait_until([&] { return text() == "Error"; }, 4000));
+  const QString reason = QString("Connection refused by 127.0.0.1:%1").arg(port);
+  EXPECT_TRUE(wait_until([&] { return text() == reason; }, 4000));
   EXPECT_EQ(lamp(), QColor(255, 0, 0));
+  EXPECT_EQ(panel().status_text()->accessibleName(), "Link status");
+  EXPECT_EQ(panel().status_text()->accessibleDescription(), "Error: " + reason);
+  // The window's normal size, and the whole reason in view.
+  EXPECT_EQ(panel().status_text()->font().pointSizeF(), QApplication::font().pointSizeF());
+  EXPECT_LE(panel().status_text()->fontMetrics().horizontalAdvance(reason),
+            panel().status_text()->width());
+}
+
+// A reset by the peer is a failure, not an orderly close.
+TEST_F(LinkFixture, ResetByThePeerIsAnError) {
+  QTcpSocket* peer = connect_link();
+  ASSERT_NE(peer, nullptr);
+  send(peer, message(1));
+  reset(peer);
+  const QString reason = QString("Connection reset by 127.0.0.1:%1").arg(server.serverPort());
+  EXPECT_TRUE(wait_until([&] { return text() == reason; }, 3000));
+  EXPECT_EQ(lamp(), QColor(255, 0, 0));
+  EXPECT_EQ(panel().link().state(), com_a::kError);
+  EXPECT_EQ(panel().status_text()->accessibleDescription(), "Error: " + reason);
+  EXPECT_EQ(panel().link().messages().size(), 1u);  // what came before is kept
+}
+
+// The list keeps the most recent messages up to its limit and counts those
+// it dropped.
+TEST_F(LinkFixture, MessagesAreKeptUpToTheLimit) {
+  limit = 3;
+  QTcpSocket* peer = connect_link();
+  ASSERT_NE(peer, nullptr);
+  for (int n = 1; n <= 5; ++n) send(peer, message(n));
+  const com_a::MessageLog& log = panel().link().messages();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log.dropped(), 2);
+  EXPECT_EQ(log.at(0).bytes[0], 3);  // the oldest two went first
+  EXPECT_EQ(log.at(2).bytes[0], 5);
+  EXPECT_EQ(panel().message_count()->text(), "5 messages, 2 dropped");
+
+  // The window of the menu command lists them: number, arrival time, bytes.
+  QAction* open = panel().messages_action();
+  EXPECT_EQ(open->text(), "Received Messages...");
+  open->trigger();
+  com_a::MessagesWindow* w = panel().messages_window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(w->model()->rowCount(), 3);
+  auto cell = [&](int row, int column) { return w->model()->index(row, column).data().toString(); };
+  EXPECT_EQ(cell(0, 0), "3");
+  EXPECT_EQ(cell(2, 0), "5");
+  EXPECT_EQ(cell(2, 1).size(), 23);  // "YYYY-MM-DD HH:MM:SS.mmm"
+  EXPECT_TRUE(cell(2, 2).startsWith("05 B6 B7"));
+  EXPECT_EQ(cell(2, 2).size(), 89 * 3 - 1);
+  EXPECT_TRUE(w->summary()->text().startsWith("5 messages, the oldest 2 dropped"));
+  send(peer, message(6));
+  w->refresh();
+  EXPECT_EQ(cell(2, 0), "6");
 }
 
 TEST_F(LinkFixture, TickingResetsTheCountAndTheView) {
@@ -166,7 +249,7 @@ TEST_F(LinkFixture, FloodOfDataIsReadAndDropped) {
   peer->flush();
   EXPECT_TRUE(wait_until([&] { return peer->bytesToWrite() == 0; }, 10000));
   QTest::qWait(200);
-  EXPECT_TRUE(panel().link().received().isEmpty());
+  EXPECT_EQ(panel().link().messages().size(), 0u);
   EXPECT_EQ(panel().link().state(), com_a::kConnected);
 }
 
@@ -222,21 +305,32 @@ TEST_F(LinkFixture, StateTable) {
   EXPECT_EQ(lamp(), QColor(255, 0, 0));  // unchanged
 }
 
-TEST_F(LinkFixture, ControlsSitInTheRowUnderTheGrid) {
+// The link's controls share a row between the chart and the bottom line,
+// inside the window, in the order check box, lamp, status text, count.
+TEST_F(LinkFixture, ControlsSitInTheLinkRow) {
   panel();
   const QRect client(QPoint(0, 0), window.client()->size());
-  EXPECT_TRUE(client.contains(panel().check_box()->geometry()));
   EXPECT_EQ(panel().lamp()->size(), QSize(17, 9));
-  const QRect kind = child<QLabel>("Label7")->geometry();
-  const QRect rx = child<QLabel>("Label4")->geometry();
-  for (QWidget* w :
-       {static_cast<QWidget*>(panel().check_box()), static_cast<QWidget*>(panel().lamp()),
-        static_cast<QWidget*>(panel().status_text())}) {
-    EXPECT_GE(w->x(), kind.right());
-    EXPECT_LE(w->geometry().right(), rx.left());
-    EXPECT_LE(std::abs(w->geometry().center().y() - kind.center().y()), 3);
+  const QRect chart = window.findChild<QGroupBox*>("Frame1")->geometry();
+  const QRect status_line = window.findChild<QLineEdit*>("Text4")->geometry();
+  const QWidget* row[] = {panel().check_box(), panel().lamp(), panel().status_text(),
+                          panel().message_count()};
+  for (std::size_t i = 0; i < std::size(row); ++i) {
+    const QRect r = row[i]->geometry();
+    EXPECT_TRUE(client.contains(r)) << i;
+    EXPECT_GT(r.top(), chart.bottom()) << i;
+    EXPECT_LT(r.bottom(), status_line.top()) << i;
+    EXPECT_LE(std::abs(r.center().y() - row[0]->geometry().center().y()), 1) << i;
+    if (i > 0) {
+      EXPECT_GT(r.left(), row[i - 1]->geometry().right()) << i;
+    }
   }
   EXPECT_EQ(panel().check_box()->text(), "TCP client");
+  // "Received Messages..." in the File menu, before "Exit".
+  const QList<QAction*> file = window.menuBar()->findChild<QMenu*>("MnuFile")->actions();
+  const auto at = std::find(file.begin(), file.end(), panel().messages_action());
+  ASSERT_NE(at, file.end());
+  EXPECT_EQ(file.back()->objectName(), "MenuFileExit");
 }
 
 }  // namespace

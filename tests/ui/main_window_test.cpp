@@ -126,15 +126,16 @@ TEST(MainWindow, ControlPositionsInPixels) {
   };
   const Case cases[] = {
       // OBC B: channel 57 sits in row 6, column 2; its unit is 375 wide.
+      // The programs with a live link have its row above the bottom line.
       {&obc::obcb_profile(),
-       {701, 701},
+       {701, 721},
        "Option1",
        57,
        {240, 88, 129, 17},
        {376, 88, 49, 19},
        {432, 88, 25, 17},
        {8, 352, 689, 313},
-       {608, 672, 89, 25}},
+       {608, 692, 89, 25}},
       // Gyro Z: row 19, column 3, a wide unit label.
       {&obc::obca_profile(),
        {703, 701},
@@ -146,23 +147,23 @@ TEST(MainWindow, ControlPositionsInPixels) {
        {8, 352, 689, 313},
        {608, 672, 89, 25}},
       {&com_a::profile(),
-       {702, 629},
+       {702, 649},
        "Option100",
        9,
        {8, 56, 129, 17},
        {144, 56, 49, 19},
        {200, 56, 25, 17},
        {8, 280, 689, 313},
-       {608, 600, 89, 25}},
+       {608, 620, 89, 25}},
       {&com_b::profile(),
-       {702, 558},
+       {702, 578},
        "Option10",
        30,
        {240, 152, 129, 17},
        {376, 152, 49, 19},
        {432, 152, 25, 17},
        {8, 208, 689, 313},
-       {608, 528, 89, 25}},
+       {608, 548, 89, 25}},
   };
   for (const Case& c : cases) {
     ProgramWindow p(*c.profile);

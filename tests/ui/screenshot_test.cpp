@@ -90,7 +90,7 @@ TEST(Screenshot, SavesTheClientAreaAndStartsTheConverter) {
   QImage image(q(bitmap));
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), s.window.client()->size());
-  EXPECT_EQ(image.size(), QSize(701, 701));
+  EXPECT_EQ(image.size(), QSize(701, 721));
   // The window's background where "S" and "B" stood: they were hidden.
   const QRect button = s.window.screenshot_button()->geometry();
   EXPECT_EQ(image.pixelColor(button.center()), QColor(240, 240, 240));
