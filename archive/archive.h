@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive: every decoded frame a program has loaded, kept in a database
 // (an SQLite file of the program, or a club's PostgreSQL server), with a
 // summary pyramid that lets the history window plot any channel over any

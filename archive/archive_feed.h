@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hands the records of every file a session reads to the archive.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a program's archive lives: an SQLite file, or a PostgreSQL database
 // shared by a club (postgresql://user[:password]@host[:port]/database).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes batches of frames into the archive on a thread of its own, with a
 // connection of its own, so that loading never waits for the database. A
 // failure (disk full, read-only folder, a locked or damaged database, a

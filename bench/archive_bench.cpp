@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive's figures: importing generated frames (a million for the
 // record), the history window drawing one channel over an archive of that
 // size from query to pixels, its zoom and pan steps, and loading a

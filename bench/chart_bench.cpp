@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Redrawing the trend chart with a full store: 10000 rows, in the chart's
 // size in the main window, painted before the clock stops.
 

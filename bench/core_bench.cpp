@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process speed of the readers, the CSV export and the record view on a
 // generated 10000-frame OBC B pass.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live decoding in the window: a KISS server in a thread of its own sends
 // OBC B frames (1000 a second, or a pass's pace) for N seconds to the OBC B
 // window (offscreen platform). Measured: how late a 10 ms timer of the window's event loop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the offscreen platform with a generated 10000-frame
 // OBC B pass: loading until the chart is drawn, selecting a channel, one
 // scroll step, and building and showing the window.

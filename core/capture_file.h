@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture file of a live session: every frame received, in the format the
 // KISS capture reader reads, written as it arrives.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text that labels a record's point on the trend chart.
 #pragma once
 

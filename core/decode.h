@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding of one frame by walking the profile's channel table.
 #pragma once
 

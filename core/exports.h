@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV file and the TLM listing, and writing a file so that an existing
 // one is only replaced by a complete new one.
 #pragma once

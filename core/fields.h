@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small functions the channel tables, the readers, the record view and the
 // TLM listing share: the RSSI conversion, hexadecimal tokens and fixed-width texts.
 #pragma once

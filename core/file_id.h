@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which file a path names, so that two names of one file (a hard or a
 // symbolic link, "./a" and "a") are known to be the same file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names of the files the programs write, made from the input file's path:
 // the CSV and TLM exports and the screenshot bitmap with its PNG.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the readers get their bytes from; tests replace it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of the data unit a reader is filling, with its length and the
 // reception time that goes with it. Never cleared between units.
 #pragma once

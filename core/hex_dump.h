@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame's bytes as a hex dump, sixteen bytes a line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address of the KISS TCP server a live session connects to.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lets a live stream's recorder see every frame the streaming KISS reader
 // cuts, as it came.
 #pragma once

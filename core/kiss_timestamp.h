@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception times of KISS streams: the 19-character time text, the two kinds
 // of timestamp frame, and the name of a capture file.
 #pragma once

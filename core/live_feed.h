@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live KISS stream into a session: the bytes go through the streaming KISS
 // reader as a file's do, and every frame is appended to the capture file as it
 // arrives, each data frame after a 28-byte timestamp frame with its reception

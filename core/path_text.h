@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names as text a person can read. A name is whatever bytes the file
 // system holds, UTF-8 or not (an old Latin-1 "é" is the byte 0xE9).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constant description of one program's frame kind.
 //
 // A profile is plain data: texts, the channel table, the frame signature, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The debug-print text reader and the KISS capture reader, and the rule that
 // picks one of them for a file.
 #pragma once

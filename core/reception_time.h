@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception times as UTC milliseconds since 1970-01-01T00:00:00Z.
 //
 // A debug-print text file gives each frame's time of day only ("HH:MM:SS",

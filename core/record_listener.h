@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Told which records of a session's store came from which input, so that
 // they can be kept elsewhere (the archive) while the window goes on. Records
 // are only overwritten after Session::reset(), which tells the listener

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a record by what the user types into "Go to Record...".
 #pragma once
 

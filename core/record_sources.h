@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which input each record of the current load came from, and so its
 // reception time as a point in time (see reception_time.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a screenshot bitmap so that it replaces nothing it must not: no
 // file the program read, and no other file but an earlier screenshot bitmap
 // of this program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program state of one decoder and the operations on it: loading input
 // files, the closing steps after each file, the record view, the channel
 // selection and the exports. Qt-free: the window mirrors this state through a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file conf.ini: its keys and how its lines are read.
 #pragma once
 

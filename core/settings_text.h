@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text rules of conf.ini lines that reading and rewriting the file share:
 // blanks around keys and values, keys compared without regard to case.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing settings back into conf.ini without touching the user's other lines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record store: the decoded records of the files read, in slots that
 // are reused from one open command to the next.
 #pragma once

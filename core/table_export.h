@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot-ready table: RFC 4180 comma-separated values in UTF-8 that
 // plotting tools and spreadsheets read without options.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picks a profile from the input's first byte; the rest is the file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session without a window, for unattended stations: connects,
 // writes the capture file, prints a line for every record decoded, reconnects
 // as the window does, and on SIGINT or SIGTERM or after the duration writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The KISS TCP client of a live session: while the user wants the link it is
 // opened again a while after every end, and the time to the next attempt can
 // be shown as it counts down.

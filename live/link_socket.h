@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TCP client link that only receives: it reports its state with the state
 // numbers of link_state.h, tells why it failed with host and port, and tells a
 // connection reset by the peer from an orderly close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state numbers of a live link, their texts and the status lamp's colours.
 #pragma once
 

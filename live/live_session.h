@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session of the programs that read KISS: the client's bytes go into
 // the session through the live feed, every frame into the capture file.
 // Shared by the window and the headless mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live KISS link in the main window of a program that reads KISS: the
 // File menu's "Connect to KISS Server..." and "Disconnect", the link's row,
 // and the view following the records as they arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions from raw register values to engineering units that several
 // frame layouts share. Each has the ScaleFn shape of the channel tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // k2_gen_samples: writes a synthetic Korvella-2 reception for one of the four decoders.
 //
 //   k2_gen_samples --program obcb|obca|coma|comb --format text|kiss --frames N

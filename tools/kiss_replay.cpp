@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kiss-replay: serves a KISS capture file as a KISS TCP server on 127.0.0.1,
 // for demonstrations and tests of live decoding.
 //

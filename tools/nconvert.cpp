@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nconvert: the image converter the decoders start after a screenshot. It turns the BMP a
 // window was saved to into a PNG beside it, can make one colour transparent, can reduce the
 // colours to a palette, and can delete the BMP once the PNG is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // render_icon: draws an SVG picture into a square PNG, for the icon sizes the
 // desktop menus look for beside the scalable one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Info" window of the decoder programs: the family's name, the program's
 // historic version and release date with its current version beside them,
 // the maker's callsign, addresses and licence, a picture of the satellite and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive's part of the main window: every file the session reads goes
 // to the archive's background writer, whose failures show in the status
 // line; "Write Table File..." in the File menu writes the plot-ready table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's channel grid, built from the profile: for each channel an
 // option button with its caption, a read-only value box and a unit label, in
 // the cell the profile gives it. Channels without a cell have their controls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bars that stay quick with more rows than the chart has pixels.
 //
 // With 10000 rows in some 600 pixel columns every bar is narrower than a

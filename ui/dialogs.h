@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialog and the message boxes of the main window, behind an
 // interface so that tests can answer them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read-only line that never loses characters silently.
 //
 // A text wider than the line is first given a smaller font, where the line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths as the file system's bytes, between Qt's texts and URLs and the
 // core. A name need not be text in the locale's encoding (an old Latin-1
 // "é" under UTF-8); Qt's texts would turn such a byte into another file's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts for texts that must fit boxes of a fixed size.
 #pragma once
 

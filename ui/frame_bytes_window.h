@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Frame Bytes" window: the frame of the record on show as a hex dump,
 // sixteen bytes a line after the offset, with the two signature bytes
 // marked. The main window hands it every record the user moves to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history window: up to four channels over any time range of the
 // archive, on a UTC date-time axis. The mouse wheel zooms, a drag pans, a
 // drag with Shift held (or with the right button) zooms into a rectangle;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small dialog of "Connect to KISS Server...": host and port.
 #pragma once
 

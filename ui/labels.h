@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels placed at fixed positions, as the windows lay them out.
 #pragma once
 

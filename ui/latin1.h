@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of the core and the profiles are single-byte; bytes 128-255 are Latin-1.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row of a live link in the main window: the status lamp, the link status
 // text and the counters beside them, placed where the profile's link geometry
 // says. The texts use the window's normal font; a status text longer than its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's only main window (Form1): the channel grid, the record's time
 // fields, the trend chart in its frame and the bottom line with the status
 // line, the record counter and the scroll bar. It puts these together, holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's keyboard, watched application-wide so that it works
 // wherever the focus is: the record keys page through the records with the
 // scroll bar, and Tab goes along the channel grid, then to the scroll bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "S" button's screenshot: the window's client area saved as a bitmap
 // named after the input file, then handed to the image converter, which
 // turns it into a PNG file beside it. The bitmap never replaces a file the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trend chart: one channel's value over every record of the store, one
 // row per record on a category axis, drawn as bars or as a line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window positions and sizes are kept in twips; 15 twips are one logical
 // pixel at 96 dpi, and Qt's high-DPI scaling takes it from there.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "apps/common/program.h"
 #include "profiles/com_a/com_a_profile.h"
 #include "profiles/com_a/link_panel.h"

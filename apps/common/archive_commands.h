@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless archive commands of the decoder programs:
 //   --archive FILE...          load the files into the archive, print the counts
 //   --table OUT FILE...        the plot-ready table of the files' records

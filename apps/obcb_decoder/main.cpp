@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "apps/common/program.h"
 #include "profiles/obc/obc_profiles.h"
 

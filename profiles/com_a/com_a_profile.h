@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM A transceiver (software-defined radio) housekeeping frame: 47 channels.
 #pragma once
 

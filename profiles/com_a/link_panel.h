@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live link's controls in the COM A window: the "TCP client" check box,
 // the status lamp, the link status text refreshed once a second, the count of
 // messages received, and the window that lists them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live link's state numbers, their texts and the status lamp's colours,
 // shared with the KISS live link; the COM A link's server.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM A program's TCP live link: a client that reports its state with the
 // state numbers 0 to 9 of link_state.h and keeps every message of exactly 89
 // bytes (the most recent 100000 of them). Nothing is ever sent.

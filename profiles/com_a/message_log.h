@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 89-byte messages the COM A live link has received, with their arrival
 // times: at most the most recent `limit` (100000 in the program), the oldest
 // going first, and a count of those dropped. Its memory never grows past the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window that lists the 89-byte messages of the COM A live link: the
 // number of each, its arrival time and its bytes in hex, newest last.
 #pragma once

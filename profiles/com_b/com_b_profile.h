@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM B transceiver (FSK radio) housekeeping frame: 31 channels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four programs run as processes on files in a temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>

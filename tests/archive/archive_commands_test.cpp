@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' headless archive commands, run as processes on files in a
 // temporary folder: --archive, --table of the files, --table of a range.
 #include <gtest/gtest.h>

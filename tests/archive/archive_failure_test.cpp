@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the archive does when it cannot write: a file that is no database, a
 // database another program holds locked, a folder that cannot be written, a
 // full disk. The failure comes back as a text; nothing else is harmed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Archives under test: an SQLite file in a temporary folder, or a database
 // on the test's own PostgreSQL server; and generated frames to put in them.
 #pragma once

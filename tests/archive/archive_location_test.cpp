@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings put the archive, and a server password that is never
 // shown.
 #include "archive/archive_location.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive against a real SQLite file and a real PostgreSQL server.
 #include "archive/archive.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive tests run with a QCoreApplication, as the programs do.
 #include <gtest/gtest.h>
 

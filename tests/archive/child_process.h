@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program as a child process with a limit or another user, and
 // collects its exit code and output.
 #pragma once

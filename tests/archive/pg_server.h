@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PostgreSQL server of the test's own: a cluster in a temporary folder,
 // listening on 127.0.0.1 on a free port, stopped and removed at the end.
 // PostgreSQL refuses to run as root, so as root the cluster belongs to the

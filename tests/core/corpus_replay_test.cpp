@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the fuzzers' seed corpus through both readers with every profile.
 #include <gtest/gtest.h>
 

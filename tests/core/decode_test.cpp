@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table-driven decoding against the plain byte-by-byte reference, and the
 // reference itself against the documented examples.
 #include "core/decode.h"

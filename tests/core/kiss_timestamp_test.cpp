@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception times from timestamp frames: the 19-character text of a count of
 // milliseconds, and both kinds of timestamp frame in a capture file.
 #include "core/kiss_timestamp.h"

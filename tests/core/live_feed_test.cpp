@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live KISS stream into a session and its capture file: pieces of any size,
 // reception times, the store filling up, and the capture file read again.
 #include "core/live_feed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reception times as points in time: the date rule for text files and the
 // ISO 8601 texts of the table and the command line.
 #include "core/reception_time.h"

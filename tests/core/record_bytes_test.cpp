@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each record keeps its frame's raw bytes, and a listener hears which records
 // every file brought.
 #include <gtest/gtest.h>

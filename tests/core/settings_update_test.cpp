@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings written back into conf.ini keep the user's other lines.
 #include "core/settings_update.h"
 

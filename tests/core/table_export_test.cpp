@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot-ready table, read back with a strict RFC 4180 reader.
 #include "core/table_export.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' live mode without a window, run as processes against a KISS
 // server on 127.0.0.1 (a test server, and tools/kiss-replay).
 #include <gtest/gtest.h>

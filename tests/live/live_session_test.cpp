@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live session against a real KISS server on 127.0.0.1: pieces of any size,
 // a burst, the server going away and coming back, a reset, a server that
 // never sends, the store filling up, both timestamp kinds, and the capture

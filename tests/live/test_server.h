@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A KISS TCP server on 127.0.0.1 for the live tests: it accepts the client,
 // sends what the test says, closes, resets, goes away and comes back on the
 // same port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live link in the window of the programs that read KISS: the menu
 // commands, the dialog's server remembered in conf.ini, the link's row, and
 // the view following the records as they arrive.
@@ -181,13 +182,14 @@ TEST_F(WindowFixture, BurstRedrawsTheChartAFewTimesASecond) {
     QTest::qWait(10);
   }
   ASSERT_TRUE(wait_until([&] { return session.store().count() == sent; }, 5000));
-  QTest::qWait(400);
+  // The view and the chart catch up once the burst is over (on a busy
+  // machine the timers may come late, so wait for them rather than a fixed time).
+  EXPECT_TRUE(wait_until([&] { return counter() == QString("#%1 / %1").arg(sent); }, 3000));
+  EXPECT_TRUE(wait_until([&] { return window.chart()->rows() == sent; }, 3000));
   const int draws = link().chart_draws() - draws_before;
   EXPECT_GE(draws, 2);
   // Never two draws within 200 ms of each other.
   EXPECT_LE(draws, t.elapsed() / live::WindowLink::kChartMs + 1);
-  EXPECT_EQ(window.chart()->rows(), sent);
-  EXPECT_EQ(counter(), QString("#%1 / %1").arg(sent));
 }
 
 TEST_F(WindowFixture, RowShowsCountdownFramesAndAge) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks what `cmake --install` and the Debian package put under the prefix.
 #
 #   installed_tree_test.sh CHECK BUILD_DIR SOURCE_DIR

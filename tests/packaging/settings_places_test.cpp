@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which conf.ini a program reads and where its screenshots go by default, on
 // real folders: a portable folder build and an installed program.
 #include <gtest/gtest.h>

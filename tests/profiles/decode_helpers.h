@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes one frame with a profile and returns the record view's texts.
 #pragma once
 

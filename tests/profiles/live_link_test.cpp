@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM A live link against a real server on 127.0.0.1.
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM A link's message list: bounded, oldest first out, its memory flat.
 #include "profiles/com_a/message_log.h"
 

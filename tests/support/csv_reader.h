@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A strict RFC 4180 reader for checking written tables: fields separated by
 // commas, records ended by CR LF, quoted fields with doubled quotes.
 #pragma once

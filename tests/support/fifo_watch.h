@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches a FIFO that the code under test must not open and wait on: once
 // it has been waited on for a while, the other end is opened (and what comes
 // is read away), so the waiting side goes on and the test ends instead of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builders for test input: debug-print text units and KISS frames.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KISS streams for the live tests: a varied stream of frames, and the 9-byte
 // timestamp frame.
 #pragma once

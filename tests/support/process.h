@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programs run as processes by the tests, without a display: what they do
 // there must not need one.
 #pragma once

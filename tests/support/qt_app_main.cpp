@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the widget tests: one QApplication for the whole run, on the
 // offscreen platform unless QT_QPA_PLATFORM names another.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain, byte-by-byte forms of the field extraction and of the OBC time's
 // and frame dump's number texts. The programs decode with faster table-driven
 // code; tests compare it with these.

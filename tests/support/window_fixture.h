@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program's main window for widget tests: its session, its dialogs
 // answered by the test, and the window itself.
 #pragma once

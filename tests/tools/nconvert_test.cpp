@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screenshot converter, run as a process on pictures in a temporary folder.
 #include <gtest/gtest.h>
 

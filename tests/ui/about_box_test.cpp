@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box of the four programs: texts, layout in pixels, picture, icon
 // and reopening.
 #include "ui/about_box.h"

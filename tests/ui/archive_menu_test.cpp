@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive in the main window: loads go to the archive, failures to the
 // status line, the table file and the history window from the menus.
 #include "ui/archive_menu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history window on the offscreen platform, over an SQLite archive in a
 // temporary folder.
 #include "ui/history_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trend chart widget, drawn off screen.
 
 #include "ui/trend_chart.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows: every text whole or visibly shortened with its whole
 // form at hand, and the chart following the record on show.
 #include <gtest/gtest.h>
