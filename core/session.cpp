@@ -328,7 +328,7 @@ bool Session::write_tlm() {
 
 bool Session::write_export(std::string_view extension, std::string_view text) {
   if (current_path_.empty()) {
-    set_status("no input file");
+    set_status(std::string(kNoInputFileText));
     return false;
   }
   const std::string name = output_name(current_path_, extension);

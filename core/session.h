@@ -47,6 +47,9 @@ struct BatchEntry {
 int frame_bytes_length(const TelemetryProfile& profile, int unit_length);
 
 // The report after a load that found the store full.
+// The status text of a command that needs a loaded file when there is none.
+inline constexpr std::string_view kNoInputFileText = "no input file";
+
 std::string frames_not_stored_text(long long frames, int capacity);
 
 // The report after a load that found no record: "<file>: no <frame kind>

@@ -74,7 +74,7 @@ void ArchiveMenu::store_reset(const Session& session) {
 void ArchiveMenu::write_table() {
   const std::string& current = session_.current_path();
   if (current.empty()) {
-    session_.set_status("no input file");
+    session_.set_status(std::string(kNoInputFileText));
     return;
   }
   // Beside the input file: "pass.txt" suggests "pass_table.csv".

@@ -85,7 +85,7 @@ QString Screenshot::converter_program() const {
 void Screenshot::take(const Settings& settings) {
   const std::string name = screenshot_name(session_.current_path(), settings.image_path);
   if (name.empty()) {
-    session_.set_status("no input file");
+    session_.set_status(std::string(kNoInputFileText));
     return;
   }
   const std::string wanted = absolute(convertible(name));
