@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/settings_update.h"
 #include "live/link_state.h"
@@ -147,7 +148,10 @@ void WindowLink::refresh_view() {
     ++chart_draws_;
     since_chart_.restart();
   } else if (chart_due_) {
-    view_timer_->start(static_cast<int>(kChartMs - since_chart_.elapsed()));
+    // Never a negative interval (Qt would not start the timer at all and the
+    // chart would wait for the next frame): the view update above may have
+    // taken the rest of the interval.
+    view_timer_->start(static_cast<int>(std::max<qint64>(0, kChartMs - since_chart_.elapsed())));
   }
 }
 
